@@ -1,0 +1,30 @@
+#include "Engine/Core/Component.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/World.h"
+
+namespace Engine
+{
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const noexcept
+{
+    return m_gameObject->GetTransform();
+}
+
+void Component::SetEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (m_gameObject && !m_destroyed)
+        m_gameObject->GetWorld().SetComponentEnabled(*this, enabled);
+}
+
+bool Component::IsActiveAndEnabled() const noexcept
+{
+    return m_enabled && !m_destroyed && m_gameObject && m_gameObject->IsActiveInHierarchy();
+}
+
+} // namespace Engine

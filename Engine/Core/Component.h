@@ -1,0 +1,66 @@
+#pragma once
+// The base of every behaviour. The world calls the hooks only on live, enabled components of
+// objects that are active in the hierarchy, in the order of one frame.
+
+#include "Engine/Core/Object.h"
+
+#include <vector>
+
+namespace Engine
+{
+
+class GameObject;
+class Transform;
+struct Collision;
+class Collider;
+
+class Component : public Object
+{
+public:
+    Component() = default;
+    ~Component() override;
+
+    [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
+    [[nodiscard]] Transform& GetTransform() const noexcept;
+
+    [[nodiscard]] bool IsEnabled() const noexcept { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
+
+    template <class T> [[nodiscard]] T* GetComponent() const;
+    template <class T> [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> [[nodiscard]] T* GetComponentInParent() const;
+
+    // Hooks, in the order the world calls them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_enableCalled = false; // OnEnable ran and OnDisable has not yet
+    bool m_started = false;
+    bool m_destroyed = false;
+    size_t m_behaviourIndex = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,135 @@
+#pragma once
+// A game object: a name, a layer, an active flag, one transform and its components. The
+// world owns every game object; game code holds `Ref`s.
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Engine
+{
+
+class World;
+
+class GameObject final : public Object
+{
+public:
+    // Creates an active object in the active scene (or under `parent`).
+    static GameObject& Create(std::string name = "GameObject", Transform* parent = nullptr);
+
+    ~GameObject() override;
+
+    [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    [[nodiscard]] int Layer() const noexcept { return m_layer; }
+    void SetLayer(int layer);
+    [[nodiscard]] Transform& GetTransform() noexcept { return m_transform; }
+    [[nodiscard]] const Transform& GetTransform() const noexcept { return m_transform; }
+    [[nodiscard]] World& GetWorld() const noexcept { return *m_world; }
+    // Scene handle; see Scenes.h. Children share their root's scene.
+    [[nodiscard]] int SceneId() const noexcept;
+
+    [[nodiscard]] bool IsActiveSelf() const noexcept { return m_activeSelf; }
+    [[nodiscard]] bool IsActiveInHierarchy() const noexcept { return m_activeInHierarchy; }
+    void SetActive(bool active);
+
+    template <class T, class... Args> T& AddComponent(Args&&... args)
+    {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from Engine::Component");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& result = *component;
+        AttachComponent(std::move(component));
+        return result;
+    }
+
+    template <class T> [[nodiscard]] T* GetComponent() const
+    {
+        for (const auto& c : m_components)
+            if (!c->m_destroyed)
+                if (auto* typed = dynamic_cast<T*>(c.get()))
+                    return typed;
+        return nullptr;
+    }
+
+    template <class T> void GetComponents(std::vector<T*>& out) const
+    {
+        for (const auto& c : m_components)
+            if (!c->m_destroyed)
+                if (auto* typed = dynamic_cast<T*>(c.get()))
+                    out.push_back(typed);
+    }
+
+    template <class T> [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const
+    {
+        if (!includeInactive && !m_activeInHierarchy)
+            return nullptr;
+        if (T* own = GetComponent<T>())
+            return own;
+        for (Transform* child : m_transform.Children())
+            if (T* found = child->GetGameObject().GetComponentInChildren<T>(includeInactive))
+                return found;
+        return nullptr;
+    }
+
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
+    {
+        if (!includeInactive && !m_activeInHierarchy)
+            return;
+        GetComponents(out);
+        for (Transform* child : m_transform.Children())
+            child->GetGameObject().GetComponentsInChildren(out, includeInactive);
+    }
+
+    template <class T> [[nodiscard]] T* GetComponentInParent() const
+    {
+        for (const Transform* t = &m_transform; t; t = t->Parent())
+            if (T* found = t->GetGameObject().GetComponent<T>())
+                return found;
+        return nullptr;
+    }
+
+    // Components in the order added (destroyed ones are gone only at the end of the frame).
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const noexcept
+    {
+        return m_components;
+    }
+
+private:
+    friend class World;
+    friend class Transform;
+    GameObject(World& world, std::string name);
+    void AttachComponent(std::unique_ptr<Component> component);
+    void RefreshActiveInHierarchy();
+
+    World* m_world;
+    std::string m_name;
+    Transform m_transform;
+    std::vector<std::unique_ptr<Component>> m_components;
+    int m_layer = 0;
+    int m_sceneId = 0;             // meaningful on roots
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = false;
+    bool m_underConstruction = false; // a template is still being built: no hooks yet
+    bool m_destroying = false;        // inside its destruction: counts as inactive
+    bool m_hasDeadComponents = false; // destroyed components wait for the end of the frame
+    size_t m_worldIndex = 0;
+};
+
+template <class T> T* Component::GetComponent() const
+{
+    return m_gameObject->GetComponent<T>();
+}
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const
+{
+    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent() const
+{
+    return m_gameObject->GetComponentInParent<T>();
+}
+
+} // namespace Engine

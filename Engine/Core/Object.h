@@ -1,0 +1,104 @@
+#pragma once
+// The base of engine objects (game objects and components) and `Ref<T>`, the weak handle
+// that tests false once its object has been destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Engine
+{
+
+class Object;
+
+// Shared between an object and every Ref to it; cleared when the object is destroyed.
+struct ObjectHandle
+{
+    Object* object = nullptr;
+};
+
+class Object
+{
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    [[nodiscard]] uint64_t InstanceId() const noexcept { return m_instanceId; }
+    // True from the moment Destroy was asked for until the object is gone.
+    [[nodiscard]] bool IsDestroyPending() const noexcept { return m_destroyPending; }
+
+    [[nodiscard]] const std::shared_ptr<ObjectHandle>& Handle() const noexcept { return m_handle; }
+
+protected:
+    // Called by the owner right before deletion: from then on every Ref tests false.
+    void InvalidateHandle() noexcept;
+
+private:
+    friend class World;
+    std::shared_ptr<ObjectHandle> m_handle;
+    uint64_t m_instanceId;
+    bool m_destroyPending = false;
+};
+
+// A weak handle to an engine object. `T` may be any type the object derives from,
+// interfaces included.
+template <class T> class Ref
+{
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    template <class U>
+    Ref(U* object)
+        requires std::is_convertible_v<U*, T*>
+        : m_handle(object ? object->Handle() : nullptr), m_pointer(object)
+    {
+    }
+    template <class U>
+    Ref(U& object)
+        requires std::is_convertible_v<U*, T*>
+        : Ref(&object)
+    {
+    }
+    template <class U>
+    Ref(const Ref<U>& other)
+        requires std::is_convertible_v<U*, T*>
+        : m_handle(other.RawHandle()), m_pointer(other.Get())
+    {
+    }
+
+    // The object, or null once it has been destroyed.
+    [[nodiscard]] T* Get() const noexcept { return m_handle && m_handle->object ? m_pointer : nullptr; }
+    [[nodiscard]] explicit operator bool() const noexcept { return Get() != nullptr; }
+    T* operator->() const noexcept { return Get(); }
+    T& operator*() const noexcept { return *Get(); }
+
+    // Ref equality is identity of the object (two Refs to a destroyed object are equal).
+    template <class U> [[nodiscard]] bool operator==(const Ref<U>& other) const noexcept
+    {
+        return RawHandle() == other.RawHandle();
+    }
+    [[nodiscard]] bool operator==(std::nullptr_t) const noexcept { return Get() == nullptr; }
+    [[nodiscard]] bool Is(const void* object) const noexcept { return Get() == object && object != nullptr; }
+
+    void Reset() noexcept
+    {
+        m_handle.reset();
+        m_pointer = nullptr;
+    }
+    [[nodiscard]] const std::shared_ptr<ObjectHandle>& RawHandle() const noexcept { return m_handle; }
+
+private:
+    template <class U> friend class Ref;
+    std::shared_ptr<ObjectHandle> m_handle;
+    T* m_pointer = nullptr;
+};
+
+// True when the object behind `ref` is alive (the "still exists" test of game code).
+template <class T> [[nodiscard]] bool IsAlive(const Ref<T>& ref) noexcept
+{
+    return ref.Get() != nullptr;
+}
+
+} // namespace Engine

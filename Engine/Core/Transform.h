@@ -1,0 +1,89 @@
+#pragma once
+// Position, rotation and scale of a game object, and its place in the object hierarchy.
+
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+
+#include <vector>
+
+namespace Engine
+{
+
+class GameObject;
+
+class Transform final : public Object
+{
+public:
+    explicit Transform(GameObject& owner) noexcept : m_gameObject(&owner) {}
+
+    [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
+
+    // World space.
+    [[nodiscard]] Vector3 Position() const noexcept;
+    [[nodiscard]] Quaternion Rotation() const noexcept;
+    [[nodiscard]] Vector3 LossyScale() const noexcept;
+    void SetPosition(const Vector3& position) noexcept;
+    void SetRotation(const Quaternion& rotation) noexcept;
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) noexcept;
+
+    // Relative to the parent.
+    [[nodiscard]] const Vector3& LocalPosition() const noexcept { return m_localPosition; }
+    [[nodiscard]] const Quaternion& LocalRotation() const noexcept { return m_localRotation; }
+    [[nodiscard]] const Vector3& LocalScale() const noexcept { return m_localScale; }
+    void SetLocalPosition(const Vector3& position) noexcept;
+    void SetLocalRotation(const Quaternion& rotation) noexcept;
+    void SetLocalScale(const Vector3& scale) noexcept;
+
+    [[nodiscard]] Vector3 Forward() const noexcept { return Rotation() * Vectors::Forward; }
+    [[nodiscard]] Vector3 Right() const noexcept { return Rotation() * Vectors::Right; }
+    [[nodiscard]] Vector3 Up() const noexcept { return Rotation() * Vectors::Up; }
+
+    [[nodiscard]] Matrix4 LocalToWorldMatrix() const noexcept;
+    [[nodiscard]] Matrix4 WorldToLocalMatrix() const noexcept;
+    [[nodiscard]] Vector3 TransformPoint(const Vector3& local) const noexcept;
+    [[nodiscard]] Vector3 InverseTransformPoint(const Vector3& world) const noexcept;
+    [[nodiscard]] Vector3 TransformDirection(const Vector3& local) const noexcept;
+    [[nodiscard]] Vector3 InverseTransformDirection(const Vector3& world) const noexcept;
+
+    // Turns the object so that its forward points at `target`.
+    void LookAt(const Vector3& target, const Vector3& up = Vectors::Up) noexcept;
+    void Translate(const Vector3& worldOffset) noexcept { SetPosition(Position() + worldOffset); }
+    void Rotate(const Quaternion& localRotation) noexcept { SetLocalRotation(m_localRotation * localRotation); }
+
+    // Hierarchy.
+    [[nodiscard]] Transform* Parent() const noexcept { return m_parent; }
+    [[nodiscard]] Transform& Root() noexcept;
+    // Moves under `parent` (null: to the root of the scene). With `worldPositionStays` the
+    // world position, rotation and scale are kept; otherwise the local values are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    [[nodiscard]] int ChildCount() const noexcept { return static_cast<int>(m_children.size()); }
+    [[nodiscard]] Transform& GetChild(int index) const { return *m_children.at(static_cast<size_t>(index)); }
+    [[nodiscard]] const std::vector<Transform*>& Children() const noexcept { return m_children; }
+    [[nodiscard]] int SiblingIndex() const noexcept;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(ChildCount()); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    [[nodiscard]] bool IsChildOf(const Transform& ancestor) const noexcept;
+    // A direct or deeper child by name, or null.
+    [[nodiscard]] Transform* Find(std::string_view name) const noexcept;
+
+    // Bumped on every change of this transform or of an ancestor; physics compares it to
+    // know whether game code moved a body.
+    [[nodiscard]] uint64_t Version() const noexcept { return m_version; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void Touch() noexcept;
+    void DetachFromParent() noexcept;
+
+    GameObject* m_gameObject;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children; // not owning: the world owns every game object
+    Vector3 m_localPosition{0.0f};
+    Quaternion m_localRotation = IdentityRotation;
+    Vector3 m_localScale{1.0f};
+    uint64_t m_version = 0;
+};
+
+} // namespace Engine

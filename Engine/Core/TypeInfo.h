@@ -1,0 +1,37 @@
+#pragma once
+// Type identity for the parts of the game that key on types: the service registry (exact
+// type), the object tracker (runtime type), stores (type name) and the event buses.
+
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+
+namespace Engine
+{
+
+using TypeKey = std::type_index;
+
+template <class T> [[nodiscard]] TypeKey TypeKeyOf() noexcept
+{
+    return TypeKey(typeid(T));
+}
+
+template <class T> [[nodiscard]] TypeKey RuntimeTypeKeyOf(const T& value) noexcept
+{
+    return TypeKey(typeid(value));
+}
+
+// The unqualified name of a type: "Game::ShipDock" -> "ShipDock", "Foo<Bar>" -> "Foo<Bar>".
+// Computed once per type and cached; the only place that reads compiler type strings.
+[[nodiscard]] const std::string& ShortTypeName(TypeKey type);
+
+// The fully qualified, demangled name ("Game::ShipDock").
+[[nodiscard]] const std::string& FullTypeName(TypeKey type);
+
+template <class T> [[nodiscard]] const std::string& ShortTypeNameOf()
+{
+    return ShortTypeName(TypeKeyOf<T>());
+}
+
+} // namespace Engine

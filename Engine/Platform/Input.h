@@ -1,0 +1,59 @@
+#pragma once
+// Pointer and key input of one frame, as the platform delivered it. The interface event
+// system turns pointer events into presses, clicks and drags.
+
+#include "Engine/Core/Math.h"
+#include "Engine/Core/World.h"
+
+#include <vector>
+
+namespace Engine
+{
+
+enum class PointerPhase
+{
+    Down,
+    Move,
+    Up,
+    Cancel,
+};
+
+// Positions are in screen pixels with the origin at the bottom left.
+struct PointerEvent
+{
+    int pointerId = 0; // -1 the mouse, 0 and up touches
+    PointerPhase phase = PointerPhase::Down;
+    Vector2 position{0.0f};
+};
+
+struct KeyEvent
+{
+    int key = 0; // SDL key code
+    bool down = true;
+};
+
+class Input final : public ISystem
+{
+public:
+    explicit Input(World& world) {}
+
+    [[nodiscard]] static Input& Instance() { return World::Current().GetSystem<Input>(); }
+
+    void PushPointer(const PointerEvent& event) { m_pointerEvents.push_back(event); }
+    void PushKey(const KeyEvent& event) { m_keyEvents.push_back(event); }
+    [[nodiscard]] const std::vector<PointerEvent>& PointerEvents() const noexcept { return m_pointerEvents; }
+    [[nodiscard]] const std::vector<KeyEvent>& KeyEvents() const noexcept { return m_keyEvents; }
+
+    // The frame's events are gone once its work is done.
+    void AfterLateUpdate() override
+    {
+        m_pointerEvents.clear();
+        m_keyEvents.clear();
+    }
+
+private:
+    std::vector<PointerEvent> m_pointerEvents;
+    std::vector<KeyEvent> m_keyEvents;
+};
+
+} // namespace Engine

@@ -1,0 +1,57 @@
+#include "Engine/Scenes/Templates.h"
+
+#include "Engine/Core/World.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace Engine
+{
+namespace
+{
+std::map<std::string, std::unique_ptr<TemplateBuilder>, std::less<>>& Registry()
+{
+    static std::map<std::string, std::unique_ptr<TemplateBuilder>, std::less<>> registry;
+    return registry;
+}
+
+std::string LastElement(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+void Templates::Register(std::string path, TemplateBuilder builder)
+{
+    Registry()[std::move(path)] = std::make_unique<TemplateBuilder>(std::move(builder));
+}
+
+Template Templates::Load(std::string_view path)
+{
+    auto it = Registry().find(path);
+    if (it == Registry().end())
+        return {};
+    return Template(it->first, it->second.get());
+}
+
+GameObject& Instantiate(const Template& objectTemplate, Transform* parent)
+{
+    if (!objectTemplate)
+        throw std::invalid_argument("Instantiate: invalid template");
+    const Vector3 position = parent ? parent->Position() : Vectors::Zero;
+    const Quaternion rotation = parent ? parent->Rotation() : IdentityRotation;
+    return Instantiate(objectTemplate, position, rotation, parent);
+}
+
+GameObject& Instantiate(const Template& objectTemplate, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent)
+{
+    if (!objectTemplate)
+        throw std::invalid_argument("Instantiate: invalid template");
+    return World::Current().BuildObject(objectTemplate.Builder(), parent, position, rotation,
+                                        LastElement(objectTemplate.Path()));
+}
+
+} // namespace Engine
