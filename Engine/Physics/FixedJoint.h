@@ -1,0 +1,39 @@
+#pragma once
+// Holds this object's body fixed to another body, as they are placed when connected.
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
+
+namespace Engine
+{
+
+class Rigidbody;
+
+namespace PhysicsDetail
+{
+struct JointState;
+}
+
+class FixedJoint final : public Component
+{
+public:
+    FixedJoint() = default;
+    ~FixedJoint() override;
+
+    // Null connects to the world at the current pose.
+    void SetConnectedBody(Rigidbody* body);
+    [[nodiscard]] Rigidbody* ConnectedBody() const noexcept { return m_connected.Get(); }
+    // A joint whose force exceeds this breaks (and is destroyed); infinity by default.
+    void SetBreakForce(float force);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    Ref<Rigidbody> m_connected;
+    float m_breakForce = 0.0f; // 0: never breaks
+    PhysicsDetail::JointState* m_state = nullptr;
+};
+
+} // namespace Engine

@@ -1,0 +1,87 @@
+#pragma once
+// A simulated body. Its colliders are the colliders on its object and on child objects that
+// have no body of their own; together they form one compound shape.
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
+
+#include <memory>
+
+namespace Engine
+{
+
+enum class ForceMode
+{
+    Force,          // mass * distance / s^2, over the step
+    Impulse,        // mass * distance / s, at once
+    Acceleration,   // distance / s^2 whatever the mass, over the step
+    VelocityChange, // distance / s whatever the mass, at once
+};
+
+namespace PhysicsDetail
+{
+struct BodyState; // Bullet's side of the body, owned by the physics system
+}
+
+class Rigidbody final : public Component
+{
+public:
+    Rigidbody();
+    ~Rigidbody() override;
+
+    [[nodiscard]] float Mass() const noexcept { return m_mass; }
+    void SetMass(float mass);
+    // Linear drag: velocity *= max(0, 1 - drag * dt) every step.
+    [[nodiscard]] float Drag() const noexcept { return m_drag; }
+    void SetDrag(float drag) noexcept { m_drag = drag < 0.0f ? 0.0f : drag; }
+    [[nodiscard]] float AngularDrag() const noexcept { return m_angularDrag; }
+    void SetAngularDrag(float drag) noexcept { m_angularDrag = drag < 0.0f ? 0.0f : drag; }
+    [[nodiscard]] bool UseGravity() const noexcept { return m_useGravity; }
+    void SetUseGravity(bool use);
+    [[nodiscard]] bool IsKinematic() const noexcept { return m_isKinematic; }
+    // Switches at run time; a kinematic body follows its transform and pushes others.
+    void SetKinematic(bool kinematic);
+    // Axis locks: a frozen rotation axis never turns (x, y, z in world space).
+    void SetFreezeRotation(bool x, bool y, bool z);
+    [[nodiscard]] bool DetectCollisions() const noexcept { return m_detectCollisions; }
+    void SetDetectCollisions(bool detect);
+
+    [[nodiscard]] Vector3 Velocity() const;
+    void SetVelocity(const Vector3& velocity);
+    [[nodiscard]] Vector3 AngularVelocity() const;
+    void SetAngularVelocity(const Vector3& velocity);
+    [[nodiscard]] Vector3 Position() const;   // the body's position in the simulation
+    [[nodiscard]] Quaternion Rotation() const;
+    // Teleports the body (and its transform) at once.
+    void MovePosition(const Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
+    [[nodiscard]] Vector3 WorldCenterOfMass() const;
+    // Centre of mass relative to the object; the centre of the colliders' bounds unless set.
+    void SetCenterOfMass(const Vector3& local);
+    [[nodiscard]] Vector3 PointVelocity(const Vector3& worldPoint) const;
+
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode = ForceMode::Force);
+    void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+    void WakeUp();
+
+    [[nodiscard]] PhysicsDetail::BodyState* State() const noexcept { return m_state; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    float m_mass = 1.0f;
+    float m_drag = 0.0f;
+    float m_angularDrag = 0.05f;
+    bool m_useGravity = true;
+    bool m_isKinematic = false;
+    bool m_detectCollisions = true;
+    bool m_freeze[3] = {false, false, false};
+    bool m_hasCustomCenterOfMass = false;
+    Vector3 m_centerOfMass{0.0f};
+    PhysicsDetail::BodyState* m_state = nullptr; // owned by the physics system
+};
+
+} // namespace Engine
