@@ -1,14 +1,24 @@
 #include "GameModules/Frame/EventBus.h"
 
+#include "Engine/Core/Log.h"
+
 #include <algorithm>
 
 namespace Game
 {
 
-SubscriptionPtr DefaultEventBus::SubscribeErased(Engine::TypeKey type, std::shared_ptr<Detail::SubscriptionBase> s)
+DefaultEventBus::~DefaultEventBus()
 {
-    m_subscriptions[type].push_back(s);
-    return s;
+    // Handles held elsewhere must not reach back into a bus that is gone.
+    for (auto& [type, list] : m_subscriptions)
+        for (auto& subscription : list)
+            subscription->Detach();
+}
+
+void DefaultEventBus::SubscribeErased(Engine::TypeKey type,
+                                      std::shared_ptr<Detail::SubscriptionBase> subscription)
+{
+    m_subscriptions[type].push_back(std::move(subscription));
 }
 
 bool DefaultEventBus::UnsubscribeErased(Engine::TypeKey type, const ISubscription* subscription)
@@ -19,11 +29,22 @@ bool DefaultEventBus::UnsubscribeErased(Engine::TypeKey type, const ISubscriptio
     if (it == m_subscriptions.end())
         return false;
     List& list = it->second;
-    auto found = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == subscription; });
+    auto found =
+        std::find_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == subscription; });
     if (found == list.end())
         return false;
     list.erase(found);
     return true;
+}
+
+DefaultEventBus::List& DefaultEventBus::SnapshotBuffer(int depth)
+{
+    if (depth == 0)
+        return m_subscriptionsBuffer;
+    // Separate heap blocks, so that growing this table never moves a snapshot in use.
+    while (m_nestedBuffers.size() < static_cast<size_t>(depth))
+        m_nestedBuffers.push_back(std::make_unique<List>());
+    return *m_nestedBuffers[static_cast<size_t>(depth) - 1];
 }
 
 void DefaultEventBus::PostErased(Engine::TypeKey type, const void* record)
@@ -32,36 +53,34 @@ void DefaultEventBus::PostErased(Engine::TypeKey type, const void* record)
     if (it == m_subscriptions.end() || it->second.empty())
         return;
 
-    // The outermost post reuses the bus's buffer; a nested post copies into a list of its own
-    // so that the running dispatch keeps its snapshot.
-    List nested;
-    List& snapshot = m_postDepth == 0 ? m_subscriptionsBuffer : nested;
+    // Each nesting depth dispatches over a snapshot of its own, so a handler that posts does
+    // not disturb the dispatch still running; handlers that subscribe or unsubscribe change
+    // the list, not the snapshot.
+    List& snapshot = SnapshotBuffer(m_postDepth);
     snapshot.assign(it->second.begin(), it->second.end());
-    ++m_postDepth;
-    struct DepthGuard
+    struct DepthScope
     {
         int& depth;
         List& snapshot;
-        bool outer;
-        ~DepthGuard()
+        ~DepthScope()
         {
             --depth;
-            if (outer)
-                snapshot.clear(); // keeps capacity, drops the references
+            snapshot.clear(); // keeps the capacity, drops the references
         }
-    } guard{m_postDepth, snapshot, m_postDepth == 1};
+    } scope{++m_postDepth, snapshot};
 
-    for (size_t i = 0; i < snapshot.size(); ++i)
+    for (const auto& subscription : snapshot)
     {
         try
         {
-            snapshot[i]->InvokeErased(record);
+            subscription->InvokeErased(record);
         }
         catch (...)
         {
             if (m_throwSubscriberExceptions)
                 throw;
-            Engine::Log::Exception(std::current_exception(), "Event handler for " + Engine::ShortTypeName(type));
+            Engine::Log::Exception(std::current_exception(),
+                                   "Event handler of " + Engine::ShortTypeName(type));
         }
     }
 }

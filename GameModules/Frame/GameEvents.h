@@ -5,16 +5,10 @@
 
 #include <cstdint>
 
-namespace Engine
-{
-class Camera;
-}
-
 namespace Game
 {
 
 class Ship;
-struct ServerTaskResult;
 
 struct OnGameFinished
 {
@@ -28,6 +22,7 @@ struct OnShipKilled
     Engine::Ref<Ship> killer; // null when nobody is credited
 };
 
+// Records without fields carry no data: their type is the message.
 struct OnNotEnoughEnergy
 {
 };
