@@ -61,8 +61,10 @@ template <class State> struct FinalAwaiter
     template <class Promise> std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> self) noexcept
     {
         std::shared_ptr<State> keep = state;
-        self.destroy(); // frees the frame; the shared state lives on in the Task objects
-        return keep->Complete();
+        // Complete first: destroying the frame abandons whatever is still unfinished.
+        std::coroutine_handle<> next = keep->Complete();
+        self.destroy(); // the shared state lives on in the Task objects
+        return next;
     }
     void await_resume() const noexcept {}
 };

@@ -61,7 +61,7 @@ public:
     [[nodiscard]] const std::vector<Transform*>& Children() const noexcept { return m_children; }
     [[nodiscard]] int SiblingIndex() const noexcept;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(ChildCount()); }
+    void SetAsLastSibling() { SetSiblingIndex(m_parent ? m_parent->ChildCount() : 0); }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     [[nodiscard]] bool IsChildOf(const Transform& ancestor) const noexcept;
     // A direct or deeper child by name, or null.

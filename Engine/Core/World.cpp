@@ -148,10 +148,12 @@ void World::FinishConstruction(std::vector<GameObject*> built)
     }
     for (GameObject* o : built)
         o->m_underConstruction = false;
+    std::vector<GameObject*> changed;
     for (GameObject* o : built)
         if (!o->m_destroying && (!o->GetTransform().Parent() ||
                                  o->GetTransform().Parent()->GetGameObject().m_activeInHierarchy))
-            RefreshHierarchy(*o);
+            UpdateHierarchyFlags(*o, changed);
+    SendActivationHooks(changed);
 }
 
 void World::Destroy(Object& object, float delay)
@@ -238,29 +240,48 @@ void World::SetComponentEnabled(Component& c, bool enabled)
 
 void World::RefreshHierarchy(GameObject& object)
 {
+    // Flags of the whole subtree first, hooks after: a component waking up sees every object
+    // of its tree in its final state.
+    std::vector<GameObject*> changed;
+    UpdateHierarchyFlags(object, changed);
+    SendActivationHooks(changed);
+}
+
+void World::UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& changed)
+{
     const Transform* parent = object.m_transform.Parent();
     const bool parentActive = parent ? parent->GetGameObject().m_activeInHierarchy : true;
     const bool active = object.m_activeSelf && parentActive && !object.m_underConstruction && !object.m_destroying;
     if (active == object.m_activeInHierarchy)
         return;
     object.m_activeInHierarchy = active;
-    for (size_t i = 0; i < object.m_components.size(); ++i)
+    changed.push_back(&object);
+    for (Transform* child : object.m_transform.Children())
+        UpdateHierarchyFlags(child->GetGameObject(), changed);
+}
+
+void World::SendActivationHooks(const std::vector<GameObject*>& changed)
+{
+    for (GameObject* object : changed)
     {
-        Component& c = *object.m_components[i];
-        if (c.m_destroyed)
-            continue;
-        if (active && object.m_activeInHierarchy)
-            ActivateComponent(c);
-        else if (!active && c.m_enableCalled)
+        const bool active = object->m_activeInHierarchy;
+        for (size_t i = 0; i < object->m_components.size(); ++i)
         {
-            c.m_enableCalled = false;
-            CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+            // A hook may have changed the object's state again; follow the current state.
+            if (object->m_activeInHierarchy != active)
+                break;
+            Component& c = *object->m_components[i];
+            if (c.m_destroyed)
+                continue;
+            if (active)
+                ActivateComponent(c);
+            else if (c.m_enableCalled)
+            {
+                c.m_enableCalled = false;
+                CallHook(c, "OnDisable", [&] { c.OnDisable(); });
+            }
         }
     }
-    const std::vector<Transform*> children = object.m_transform.Children();
-    for (Transform* child : children)
-        if (child->Parent() == &object.m_transform)
-            RefreshHierarchy(child->GetGameObject());
 }
 
 void World::DestroyObjectNow(GameObject& object)

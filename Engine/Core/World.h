@@ -136,6 +136,8 @@ private:
     void ActivateComponent(Component& component);
     void SetComponentEnabled(Component& component, bool enabled);
     void RefreshHierarchy(GameObject& object);
+    void UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& changed);
+    void SendActivationHooks(const std::vector<GameObject*>& changed);
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void ReleaseGarbage();

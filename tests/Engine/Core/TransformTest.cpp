@@ -1,0 +1,105 @@
+#include "Engine/Core/World.h"
+#include "tests/Support/TestWorld.h"
+
+#include <glm/gtc/epsilon.hpp>
+
+using namespace Engine;
+
+namespace
+{
+
+class TransformTest : public Testing::WorldTest
+{
+};
+
+void ExpectNear(const Vector3& a, const Vector3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(TransformTest, ChildFollowsParentPositionRotationAndScale)
+{
+    Transform& parent = GameObject::Create("p").GetTransform();
+    Transform& child = GameObject::Create("c", &parent).GetTransform();
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(EulerDegrees(0, 90, 0));
+    parent.SetLocalScale({2, 2, 2});
+    child.SetLocalPosition({0, 0, 1});
+    // +z of a parent turned 90 degrees about y points to +x; scaled by 2.
+    ExpectNear(child.Position(), {12, 0, 0});
+    ExpectNear(child.Forward(), {1, 0, 0});
+    ExpectNear(parent.InverseTransformPoint(child.Position()), {0, 0, 1});
+    ExpectNear(parent.TransformPoint({0, 0, 1}), child.Position());
+}
+
+struct ReparentCase
+{
+    bool worldPositionStays;
+    Vector3 expectedWorld;
+};
+
+class ReparentTest : public Testing::WorldTest, public ::testing::WithParamInterface<ReparentCase>
+{
+};
+
+TEST_P(ReparentTest, SetParentKeepsWorldOrLocalPose)
+{
+    Transform& parent = GameObject::Create("p").GetTransform();
+    parent.SetPosition({5, 0, 0});
+    Transform& t = GameObject::Create("t").GetTransform();
+    t.SetPosition({1, 2, 3});
+    t.SetParent(&parent, GetParam().worldPositionStays);
+    ExpectNear(t.Position(), GetParam().expectedWorld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReparentTest,
+                         ::testing::Values(ReparentCase{true, {1, 2, 3}}, ReparentCase{false, {6, 2, 3}}));
+
+TEST_F(TransformTest, LookAtTurnsForwardTowardsTarget)
+{
+    Transform& t = GameObject::Create("t").GetTransform();
+    t.SetPosition({0, 0, 0});
+    t.LookAt({0, 0, -5});
+    ExpectNear(t.Forward(), {0, 0, -1});
+    t.LookAt({3, 0, 0});
+    ExpectNear(t.Forward(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, SiblingIndexOrdersChildren)
+{
+    Transform& parent = GameObject::Create("p").GetTransform();
+    Transform& a = GameObject::Create("a", &parent).GetTransform();
+    Transform& b = GameObject::Create("b", &parent).GetTransform();
+    Transform& c = GameObject::Create("c", &parent).GetTransform();
+    c.SetSiblingIndex(0);
+    EXPECT_EQ(&parent.GetChild(0), &c);
+    EXPECT_EQ(a.SiblingIndex(), 1);
+    EXPECT_EQ(b.SiblingIndex(), 2);
+    a.SetAsLastSibling();
+    EXPECT_EQ(&parent.GetChild(2), &a);
+    EXPECT_EQ(parent.Find("b"), &b);
+}
+
+TEST_F(TransformTest, ParentingUnderOwnDescendantIsRefused)
+{
+    Transform& parent = GameObject::Create("p").GetTransform();
+    Transform& child = GameObject::Create("c", &parent).GetTransform();
+    EXPECT_THROW(parent.SetParent(&child), std::invalid_argument);
+    EXPECT_EQ(child.Parent(), &parent);
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates)
+{
+    GameObject& inactive = GameObject::Create("off");
+    inactive.SetActive(false);
+    GameObject& go = GameObject::Create("go");
+    go.GetTransform().SetParent(&inactive.GetTransform());
+    EXPECT_FALSE(go.IsActiveInHierarchy());
+    EXPECT_TRUE(go.IsActiveSelf());
+    go.GetTransform().SetParent(nullptr);
+    EXPECT_TRUE(go.IsActiveInHierarchy());
+}
+
+} // namespace
