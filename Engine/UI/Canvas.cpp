@@ -1,0 +1,109 @@
+#include "Engine/UI/Canvas.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/UI/EventSystem.h"
+#include "Engine/UI/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine
+{
+
+float Canvas::ScaleFactor() const
+{
+    if (const auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsEnabled())
+        if (scaler->scaleMode == CanvasScaleMode::ScaleWithScreenSize)
+            return scaler->ComputeScaleFactor(
+                {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
+    return m_scaleFactor;
+}
+
+Rect Canvas::CanvasUnitsRect() const
+{
+    const float scale = ScaleFactor();
+    return {0.0f, 0.0f, static_cast<float>(Screen::Width()) / scale,
+            static_cast<float>(Screen::Height()) / scale};
+}
+
+bool Canvas::IsRootCanvas() const
+{
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (t->GetGameObject().GetComponent<Canvas>())
+            return false;
+    return true;
+}
+
+Canvas& Canvas::RootCanvas() const
+{
+    auto* root = const_cast<Canvas*>(this);
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (auto* c = t->GetGameObject().GetComponent<Canvas>())
+            root = c;
+    return *root;
+}
+
+namespace
+{
+void CollectFrom(const GameObject& object, std::vector<Graphic*>& out)
+{
+    if (!object.IsActiveInHierarchy())
+        return;
+    for (const auto& component : object.Components())
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->IsActiveAndEnabled())
+            out.push_back(graphic);
+    for (const Transform* child : object.GetTransform().Children())
+        CollectFrom(child->GetGameObject(), out);
+}
+} // namespace
+
+void Canvas::CollectGraphics(std::vector<Graphic*>& out) const
+{
+    CollectFrom(GetGameObject(), out);
+}
+
+void Canvas::OnEnable()
+{
+    World& world = GetGameObject().GetWorld();
+    world.GetSystem<CanvasRegistry>().Add(*this);
+    world.GetSystem<EventSystem>(); // a canvas is what makes pointer events matter
+}
+
+void Canvas::OnDisable()
+{
+    if (auto* registry = GetGameObject().GetWorld().FindSystem<CanvasRegistry>())
+        registry->Remove(*this);
+}
+
+float CanvasScaler::ComputeScaleFactor(Vector2 screenSize) const noexcept
+{
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0.0f ||
+        screenSize.y <= 0.0f)
+        return 1.0f;
+    const float logWidth = std::log2(screenSize.x / referenceResolution.x);
+    const float logHeight = std::log2(screenSize.y / referenceResolution.y);
+    return std::exp2(Lerp(logWidth, logHeight, matchWidthOrHeight));
+}
+
+void CanvasRegistry::Add(Canvas& canvas)
+{
+    if (std::find(m_canvases.begin(), m_canvases.end(), &canvas) == m_canvases.end())
+        m_canvases.push_back(&canvas);
+}
+
+void CanvasRegistry::Remove(Canvas& canvas)
+{
+    std::erase(m_canvases, &canvas);
+}
+
+void CanvasRegistry::SortedRootCanvases(std::vector<Canvas*>& out) const
+{
+    out.clear();
+    for (Canvas* c : m_canvases)
+        if (c->IsRootCanvas())
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+}
+
+} // namespace Engine

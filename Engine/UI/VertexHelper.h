@@ -1,0 +1,73 @@
+#pragma once
+// The vertex stream a graphic fills: vertices (position, 8-bit colour, texture coordinate)
+// and triangles as index triples. Positions are canvas units relative to the element's pivot.
+// A stream may switch texture part-way (a text with inline sprites); each switch starts a
+// run, and the canvas renderer batches runs by texture.
+
+#include "Engine/Core/Math.h"
+#include "Engine/Platform/Screen.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine
+{
+
+class CanvasTexture;
+
+struct Color32
+{
+    uint8_t r = 255;
+    uint8_t g = 255;
+    uint8_t b = 255;
+    uint8_t a = 255;
+
+    [[nodiscard]] static Color32 From(const Color& c) noexcept;
+    [[nodiscard]] Color ToColor() const noexcept;
+    friend bool operator==(const Color32&, const Color32&) = default;
+};
+
+struct UIVertex
+{
+    Vector3 position{0.0f};
+    Color32 color;
+    Vector4 uv0{0.0f}; // x, y used; z, w kept for graphics that carry more
+};
+
+// Indices [firstIndex, firstIndex + indexCount) drawn with `texture` (null: the graphic's own).
+struct VertexRun
+{
+    std::shared_ptr<const CanvasTexture> texture;
+    size_t firstIndex = 0;
+    size_t indexCount = 0;
+};
+
+class VertexHelper
+{
+public:
+    void Clear();
+    [[nodiscard]] int VertexCount() const noexcept { return static_cast<int>(m_vertices.size()); }
+    [[nodiscard]] int IndexCount() const noexcept { return static_cast<int>(m_indices.size()); }
+
+    void AddVert(const Vector3& position, Color32 color, Vector2 uv0);
+    void AddVert(const UIVertex& vertex) { m_vertices.push_back(vertex); }
+    void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    // Four corners counter-clockwise from the lower left; two triangles.
+    void AddQuad(const Rect& position, const Rect& uv, Color32 color);
+    // Later triangles use this texture (null: back to the graphic's own).
+    void SetTexture(std::shared_ptr<const CanvasTexture> texture);
+
+    [[nodiscard]] const std::vector<UIVertex>& Vertices() const noexcept { return m_vertices; }
+    [[nodiscard]] std::vector<UIVertex>& Vertices() noexcept { return m_vertices; }
+    [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
+    // The runs with their index counts filled in; at least one when there are triangles.
+    [[nodiscard]] std::vector<VertexRun> Runs() const;
+
+private:
+    std::vector<UIVertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    std::vector<VertexRun> m_runs; // index counts filled by Runs()
+};
+
+} // namespace Engine
