@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 
 namespace Game
 {
@@ -55,6 +56,11 @@ public:
     // Instantiates `count` instances under this object, deactivates and queues them.
     void AddObjects(int count)
     {
+        if (!m_template)
+        {
+            Engine::Log::Error("GenericObjectPool: no template \"" + m_templatePath + "\" to instantiate");
+            return;
+        }
         for (int i = 0; i < count; ++i)
         {
             Engine::GameObject& instance = Engine::Instantiate(m_template, Engine::Vectors::Zero,
@@ -62,7 +68,7 @@ public:
             T* component = instance.GetComponent<T>();
             if (!component)
             {
-                Engine::Log::Error("GenericObjectPool: template \"" + m_template.Path() + "\" has no " +
+                Engine::Log::Error("GenericObjectPool: template \"" + m_templatePath + "\" has no " +
                                    Engine::ShortTypeNameOf<T>());
                 Engine::DestroyImmediate(instance);
                 return;
@@ -75,7 +81,12 @@ public:
     [[nodiscard]] int QueuedCount() const noexcept { return static_cast<int>(m_objects.size()); }
 
 protected:
-    explicit GenericObjectPool(Engine::Template objectTemplate) : m_template(std::move(objectTemplate)) {}
+    // `templatePath` names the template in reports when it could not be loaded.
+    explicit GenericObjectPool(Engine::Template objectTemplate, std::string templatePath = {})
+        : m_template(std::move(objectTemplate)),
+          m_templatePath(m_template ? m_template.Path() : std::move(templatePath))
+    {
+    }
 
 private:
     // Instances destroyed by others while queued are never handed out.
@@ -85,6 +96,7 @@ private:
     }
 
     Engine::Template m_template;
+    std::string m_templatePath;
     std::deque<Engine::Ref<T>> m_objects; // inactive, oldest first
 };
 

@@ -3,6 +3,7 @@
 
 #include "Engine/Core/Random.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Game
