@@ -1,0 +1,147 @@
+#include "Engine/Audio/AudioSystem.h"
+
+#include "Engine/Audio/AudioClip.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Core/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine
+{
+namespace
+{
+
+bool g_deviceWanted = true;
+constexpr int ChannelCount = 32;
+constexpr int DeviceFrequency = 44100;
+constexpr int DeviceChunkFrames = 1024; // about 23 ms of latency
+
+int ToMixVolume(float volume) noexcept
+{
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+} // namespace
+
+AudioSystem::AudioSystem(World& world) : m_world(&world), m_mixer(AudioMixer::CreateGeneral())
+{
+    if (g_deviceWanted)
+        OpenDevice();
+}
+
+AudioSystem::~AudioSystem()
+{
+    CloseDevice();
+}
+
+void AudioSystem::SetDeviceWanted(bool wanted) noexcept
+{
+    g_deviceWanted = wanted;
+}
+
+void AudioSystem::OpenDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        Log::Warning(fmt::format("[Audio] no audio device ({}); playing silently", SDL_GetError()));
+        return;
+    }
+    if (Mix_OpenAudio(DeviceFrequency, MIX_DEFAULT_FORMAT, 2, DeviceChunkFrames) != 0)
+    {
+        Log::Warning(fmt::format("[Audio] cannot open the mixer ({}); playing silently", Mix_GetError()));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(ChannelCount);
+    m_channelBusy.assign(ChannelCount, false);
+    m_deviceOpen = true;
+}
+
+void AudioSystem::CloseDevice()
+{
+    if (!m_deviceOpen)
+        return;
+    Mix_HaltChannel(-1);
+    for (auto& [key, entry] : m_chunks)
+        Mix_FreeChunk(entry.chunk);
+    m_chunks.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_deviceOpen = false;
+}
+
+void AudioSystem::Register(AudioSource& source)
+{
+    m_sources.emplace_back(source);
+}
+
+Mix_Chunk* AudioSystem::ChunkFor(const std::shared_ptr<const AudioClip>& clip)
+{
+    if (auto it = m_chunks.find(clip.get()); it != m_chunks.end())
+        return it->second.chunk;
+    const auto& bytes = clip->WavBytes();
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (!chunk)
+        Log::Error(fmt::format("[Audio] the device cannot play {} ({})", clip->Name(), Mix_GetError()));
+    // A failed clip is remembered too, so that it is reported once.
+    m_chunks.emplace(clip.get(), ChunkEntry{clip, chunk});
+    return chunk;
+}
+
+int AudioSystem::FreeChannel()
+{
+    for (size_t i = 0; i < m_channelBusy.size(); ++i)
+        if (!m_channelBusy[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+void AudioSystem::StartVoice(AudioVoice& voice, float volume)
+{
+    if (!m_deviceOpen || !voice.clip || voice.channel >= 0)
+        return;
+    Mix_Chunk* chunk = ChunkFor(voice.clip);
+    const int channel = chunk ? FreeChannel() : -1;
+    if (channel < 0)
+        return; // every channel busy: the voice still runs, unheard
+    Mix_Volume(channel, ToMixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, voice.loop ? -1 : 0) < 0)
+        return;
+    m_channelBusy[static_cast<size_t>(channel)] = true;
+    voice.channel = channel;
+}
+
+void AudioSystem::StopVoice(AudioVoice& voice)
+{
+    if (voice.channel < 0)
+        return;
+    if (m_deviceOpen)
+    {
+        Mix_HaltChannel(voice.channel);
+        m_channelBusy[static_cast<size_t>(voice.channel)] = false;
+    }
+    voice.channel = -1;
+}
+
+void AudioSystem::SetVoiceVolume(const AudioVoice& voice, float volume)
+{
+    if (m_deviceOpen && voice.channel >= 0)
+        Mix_Volume(voice.channel, ToMixVolume(volume));
+}
+
+void AudioSystem::AfterUpdate()
+{
+    const double seconds = m_world->GetTime().unscaledDeltaTime;
+    // Sources register only from Awake, never from inside Advance, so the list is stable here.
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (AudioSource* source = m_sources[i].Get(); source && source->IsActiveAndEnabled())
+            source->Advance(seconds);
+    std::erase_if(m_sources, [](const Ref<AudioSource>& s) { return !s; });
+}
+
+} // namespace Engine

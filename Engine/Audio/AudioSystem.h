@@ -1,0 +1,65 @@
+#pragma once
+// The world's audio: opens the SDL_mixer device when it can (SDL_AUDIODRIVER=dummy works
+// without a sound card), keeps the general mixer, and once per frame moves every source's
+// play heads on by the unscaled frame time and sends their volumes to the device. Without a
+// device everything behaves the same, silently.
+
+#include "Engine/Audio/AudioMixer.h"
+#include "Engine/Core/World.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace Engine
+{
+
+class AudioClip;
+class AudioSource;
+struct AudioVoice;
+
+class AudioSystem final : public ISystem
+{
+public:
+    explicit AudioSystem(World& world);
+    ~AudioSystem() override;
+
+    // Whether later audio systems try to open a device (the headless runner says no).
+    static void SetDeviceWanted(bool wanted) noexcept;
+
+    [[nodiscard]] bool IsDeviceOpen() const noexcept { return m_deviceOpen; }
+    // The general mixer: "Master" with "Music" and "Sounds".
+    [[nodiscard]] AudioMixer& Mixer() noexcept { return *m_mixer; }
+    [[nodiscard]] const std::shared_ptr<AudioMixer>& SharedMixer() const noexcept { return m_mixer; }
+
+    void Register(AudioSource& source);
+    // Device side of a voice; all no-ops without a device.
+    void StartVoice(AudioVoice& voice, float volume);
+    void StopVoice(AudioVoice& voice);
+    void SetVoiceVolume(const AudioVoice& voice, float volume);
+
+    void AfterUpdate() override;
+    [[nodiscard]] int Order() const override { return 120; }
+
+private:
+    Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+    [[nodiscard]] int FreeChannel();
+    void OpenDevice();
+    void CloseDevice();
+
+    World* m_world;
+    bool m_deviceOpen = false;
+    std::shared_ptr<AudioMixer> m_mixer;
+    std::vector<Ref<AudioSource>> m_sources;
+    struct ChunkEntry
+    {
+        std::shared_ptr<const AudioClip> clip; // kept so that the key stays unique
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::unordered_map<const AudioClip*, ChunkEntry> m_chunks;
+    std::vector<bool> m_channelBusy; // channels are handed out by us, so none is shared
+};
+
+} // namespace Engine
