@@ -1,0 +1,170 @@
+#include "GameModules/Storage/RecordJson.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Game
+{
+namespace
+{
+
+// Float-form numbers at least this large are refused: converting them to a 32-bit field is
+// undefined, and no stored record holds such values.
+constexpr double kLargestFloat = 2147483648.0;
+// A float field gives back its value to about seven digits.
+constexpr double kFloatTolerance = 1e-6;
+
+// Nesting depth of the text, counted without parsing; strings are skipped.
+bool NestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == '}' || c == ']')
+            --depth;
+    }
+    return false;
+}
+
+// True when a float-form number in the tree is not finite or too large for any field.
+bool HasHugeFloat(const nlohmann::json& json)
+{
+    if (json.is_number_float())
+    {
+        const double value = json.get<double>();
+        return !std::isfinite(value) || std::fabs(value) >= kLargestFloat;
+    }
+    if (json.is_structured())
+        for (const auto& element : json)
+            if (HasHugeFloat(element))
+                return true;
+    return false;
+}
+
+bool SameNumber(const nlohmann::json& stored, const nlohmann::json& rewritten)
+{
+    if (stored.is_number_integer() && rewritten.is_number_integer())
+    {
+        if (stored.is_number_unsigned() != rewritten.is_number_unsigned())
+        {
+            // One is a negative signed value or beyond the signed range.
+            const bool storedNegative = !stored.is_number_unsigned() && stored.get<int64_t>() < 0;
+            const bool rewrittenNegative = !rewritten.is_number_unsigned() && rewritten.get<int64_t>() < 0;
+            return !storedNegative && !rewrittenNegative &&
+                   stored.get<uint64_t>() == rewritten.get<uint64_t>();
+        }
+        return stored.is_number_unsigned() ? stored.get<uint64_t>() == rewritten.get<uint64_t>()
+                                           : stored.get<int64_t>() == rewritten.get<int64_t>();
+    }
+    const double a = stored.get<double>();
+    const double b = rewritten.get<double>();
+    if (!rewritten.is_number_float())
+        return a == b; // an integer field keeps whole numbers only
+    return std::fabs(a - b) <= kFloatTolerance * std::max(1.0, std::fabs(a));
+}
+
+} // namespace
+
+std::string RecordJson::Dump(const nlohmann::json& json)
+{
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<nlohmann::json> RecordJson::ParseObject(std::string_view text, std::string_view where)
+{
+    if (NestsDeeperThan(text, kMaxDepth))
+    {
+        LogRefused(where, "nested too deeply");
+        return std::nullopt;
+    }
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded())
+    {
+        LogRefused(where, "not JSON");
+        return std::nullopt;
+    }
+    if (!json.is_object())
+    {
+        LogRefused(where, "not a JSON object");
+        return std::nullopt;
+    }
+    if (HasHugeFloat(json))
+    {
+        LogRefused(where, "a number is too large");
+        return std::nullopt;
+    }
+    StripNullMembers(json);
+    return json;
+}
+
+void RecordJson::StripNullMembers(nlohmann::json& json)
+{
+    if (json.is_object())
+    {
+        for (auto it = json.begin(); it != json.end();)
+        {
+            if (it->is_null())
+                it = json.erase(it);
+            else
+                StripNullMembers(*it++);
+        }
+    }
+    else if (json.is_array())
+    {
+        for (auto& element : json)
+            StripNullMembers(element);
+    }
+}
+
+bool RecordJson::NumbersSurvive(const nlohmann::json& stored, const nlohmann::json& rewritten)
+{
+    if (stored.is_object() && rewritten.is_object())
+    {
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (auto found = rewritten.find(it.key()); found != rewritten.end())
+                if (!NumbersSurvive(*it, *found))
+                    return false;
+        return true;
+    }
+    if (stored.is_array() && rewritten.is_array())
+    {
+        const size_t count = std::min(stored.size(), rewritten.size());
+        for (size_t i = 0; i < count; ++i)
+            if (!NumbersSurvive(stored[i], rewritten[i]))
+                return false;
+        return true;
+    }
+    if (stored.is_number() && rewritten.is_number())
+        return SameNumber(stored, rewritten);
+    // nlohmann reads booleans into number fields and numbers into boolean ones.
+    if ((stored.is_boolean() && rewritten.is_number()) || (stored.is_number() && rewritten.is_boolean()))
+        return false;
+    return true;
+}
+
+void RecordJson::LogRefused(std::string_view where, std::string_view reason)
+{
+    Engine::Log::Warning("[Storage] Stored text of '" + std::string(where) + "' can't be read (" +
+                         std::string(reason) + "); a fresh record is used");
+}
+
+} // namespace Game
