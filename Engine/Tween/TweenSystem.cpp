@@ -6,6 +6,10 @@
 
 namespace Engine
 {
+namespace
+{
+constexpr double EndTolerance = 1e-5;
+}
 
 TweenSystem::TweenSystem(World& world) : m_world(&world)
 {
@@ -48,8 +52,10 @@ void TweenSystem::Advance(Detail::TweenCore& tween)
         return;
     }
     const TimeState& time = m_world->GetTime();
-    const double next = tween.position + (tween.unscaled ? time.unscaledDeltaTime : time.deltaTime);
+    double next = tween.position + (tween.unscaled ? time.unscaledDeltaTime : time.deltaTime);
     const double full = tween.FullDuration();
+    if (next + EndTolerance >= full)
+        next = full; // frame times are floats: 50 frames of 0.02 s fall just short of 1 s
     tween.Goto(std::min(next, full));
     if (tween.finished)
         return; // a callback inside a sequence killed it
