@@ -1,0 +1,43 @@
+#include "Game/Match/CustomGravity.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Physics/Rigidbody.h"
+
+namespace Game
+{
+
+void CustomGravity::SetBody(Engine::Rigidbody* body) noexcept
+{
+    m_body = body;
+}
+
+void CustomGravity::SetGravityApplicationPoint(Engine::Transform* point) noexcept
+{
+    m_gravityApplicationPoint = point;
+}
+
+void CustomGravity::Awake()
+{
+    if (!m_body)
+        m_body = GetComponent<Engine::Rigidbody>();
+}
+
+void CustomGravity::OnEnable()
+{
+    if (Engine::Rigidbody* body = m_body.Get())
+        body->SetUseGravity(false);
+}
+
+void CustomGravity::FixedUpdate()
+{
+    Engine::Rigidbody* body = m_body.Get();
+    if (!body)
+        return;
+    const Engine::Vector3 acceleration = EffectiveGravityAcceleration();
+    if (const Engine::Transform* point = m_gravityApplicationPoint.Get())
+        body->AddForceAtPosition(acceleration, point->Position(), Engine::ForceMode::Acceleration);
+    else
+        body->AddForce(acceleration, Engine::ForceMode::Acceleration);
+}
+
+} // namespace Game

@@ -1,0 +1,111 @@
+#include "Game/Match/FloatingObject.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Physics/Rigidbody.h"
+#include "Game/Match/CustomGravity.h"
+
+#include <algorithm>
+
+namespace Game
+{
+
+void FloatingObject::SetBody(Engine::Rigidbody* body) noexcept
+{
+    m_body = body;
+}
+
+void FloatingObject::SetGravity(CustomGravity* gravity) noexcept
+{
+    m_gravity = gravity;
+}
+
+void FloatingObject::SetArchimedesMarker(Engine::Transform* marker) noexcept
+{
+    m_archimedesMarker = marker;
+}
+
+void FloatingObject::SetDrags(float underWater, float aboveWater) noexcept
+{
+    m_underWaterDrag = underWater;
+    m_aboveWaterDrag = aboveWater;
+}
+
+void FloatingObject::SetGravities(float falling, float normal) noexcept
+{
+    m_fallingGravity = falling;
+    m_normalGravity = normal;
+}
+
+void FloatingObject::Awake()
+{
+    if (!m_body)
+        m_body = GetComponent<Engine::Rigidbody>();
+    if (!m_gravity)
+        m_gravity = GetComponent<CustomGravity>();
+}
+
+void FloatingObject::FixedUpdate()
+{
+    Engine::Rigidbody* body = m_body.Get();
+    if (!body)
+        return;
+    if (m_drowning)
+        m_drowningCoefficient =
+            std::max(0.0f, m_drowningCoefficient - m_drowningSpeed * Engine::Time::FixedDeltaTime());
+    // The scale before this step's falling switch; without CustomGravity the body's own
+    // gravity is the base one.
+    const CustomGravity* gravity = m_gravity.Get();
+    const float gravityScale = gravity ? gravity->GravityScale() : 1.0f;
+    const float height = body->Position().y;
+    if (height > ABOVE_WATER_HEIGHT)
+        m_aboveWater = true;
+    else if (height < IN_WATER_HEIGHT)
+        m_aboveWater = false;
+    UpdateDrag();
+    UpdateFallingGravity(height);
+    ApplyBuoyancy(height, gravityScale);
+}
+
+void FloatingObject::UpdateDrag()
+{
+    if (m_underWaterDrag > 0.0f && m_aboveWaterDrag > 0.0f)
+        m_body->SetDrag(m_aboveWater ? m_aboveWaterDrag : m_underWaterDrag);
+}
+
+void FloatingObject::UpdateFallingGravity(float height)
+{
+    if (m_fallingGravity < 0.0f || m_normalGravity < 0.0f)
+        return;
+    CustomGravity* gravity = m_gravity.Get();
+    if (height > FALLING_HEIGHT && !m_falling)
+    {
+        m_falling = true;
+        if (gravity)
+            gravity->SetGravityScale(m_fallingGravity);
+    }
+    else if (height <= 0.0f && m_falling && m_body->Velocity().y >= 0.0f)
+    {
+        m_falling = false;
+        if (gravity)
+            gravity->SetGravityScale(m_normalGravity);
+    }
+}
+
+void FloatingObject::ApplyBuoyancy(float height, float gravityScale)
+{
+    const float delta = m_archimedesDelta;
+    if (height > delta || delta <= 0.0f)
+        return;
+    float c = std::clamp(height, -delta, delta);
+    if (c < 0.0f)
+        c *= m_archimedesForceCoefficient;
+    const float lift = m_drowningCoefficient * gravityScale * CustomGravity::baseGravity * (1.0f - c / delta);
+    const Engine::Vector3 acceleration(0.0f, lift, 0.0f);
+    if (const Engine::Transform* marker = m_archimedesMarker.Get())
+        m_body->AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
+    else
+        m_body->AddForce(acceleration, Engine::ForceMode::Acceleration);
+}
+
+} // namespace Game
