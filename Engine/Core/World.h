@@ -97,6 +97,8 @@ public:
     void AdvanceRealtime(double seconds) noexcept { m_time.realtimeSinceStartup += seconds; }
     void NotifyApplicationPause(bool paused);
     void NotifyApplicationQuit();
+    // True while the world's destructor takes every object down (systems stay quiet then).
+    [[nodiscard]] bool IsTearingDown() const noexcept { return m_tearingDown; }
     [[nodiscard]] const TimeState& GetTime() const noexcept { return m_time; }
     [[nodiscard]] TimeState& MutableTime() noexcept { return m_time; }
 

@@ -15,7 +15,8 @@ class Rigidbody;
 namespace PhysicsDetail
 {
 struct ShapeState;
-}
+class Simulation;
+} // namespace PhysicsDetail
 
 class Collider : public Component
 {
@@ -46,6 +47,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsDetail::Simulation;
     bool m_isTrigger = false;
     Vector3 m_center{0.0f};
     PhysicsDetail::ShapeState* m_state = nullptr; // owned by the physics system

@@ -12,7 +12,8 @@ class Rigidbody;
 namespace PhysicsDetail
 {
 struct JointState;
-}
+class Simulation;
+} // namespace PhysicsDetail
 
 class FixedJoint final : public Component
 {
@@ -31,6 +32,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsDetail::Simulation;
     Ref<Rigidbody> m_connected;
     float m_breakForce = 0.0f; // 0: never breaks
     PhysicsDetail::JointState* m_state = nullptr;

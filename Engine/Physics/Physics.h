@@ -36,7 +36,10 @@ struct Plane
     float distance = 0.0f; // signed distance of the origin along the normal: dot(n, p) + d = 0
 
     Plane() = default;
-    Plane(const Vector3& n, const Vector3& point) : normal(glm::normalize(n)), distance(-glm::dot(normal, point)) {}
+    Plane(const Vector3& n, const Vector3& point)
+        : normal(glm::normalize(n)), distance(-glm::dot(normal, point))
+    {
+    }
     // Where the ray meets the plane; false when parallel or behind.
     bool Raycast(const Ray& ray, float& enter) const noexcept;
 };

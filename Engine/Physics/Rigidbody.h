@@ -21,7 +21,8 @@ enum class ForceMode
 namespace PhysicsDetail
 {
 struct BodyState; // Bullet's side of the body, owned by the physics system
-}
+class Simulation;
+} // namespace PhysicsDetail
 
 class Rigidbody final : public Component
 {
@@ -50,7 +51,7 @@ public:
     void SetVelocity(const Vector3& velocity);
     [[nodiscard]] Vector3 AngularVelocity() const;
     void SetAngularVelocity(const Vector3& velocity);
-    [[nodiscard]] Vector3 Position() const;   // the body's position in the simulation
+    [[nodiscard]] Vector3 Position() const; // the body's position in the simulation
     [[nodiscard]] Quaternion Rotation() const;
     // Teleports the body (and its transform) at once.
     void MovePosition(const Vector3& position);
@@ -61,7 +62,8 @@ public:
     [[nodiscard]] Vector3 PointVelocity(const Vector3& worldPoint) const;
 
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition,
+                            ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void WakeUp();
 
@@ -72,6 +74,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsDetail::Simulation;
     float m_mass = 1.0f;
     float m_drag = 0.0f;
     float m_angularDrag = 0.05f;

@@ -1,0 +1,517 @@
+// The registration side of the simulation: bodies and their compounds, colliders (static,
+// trigger or a body's child) and fixed joints.
+//
+// Sections: helpers | bodies | mass and compounds | colliders | shapes and poses | joints
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/World.h"
+#include "Engine/Physics/Collider.h"
+#include "Engine/Physics/FixedJoint.h"
+#include "Engine/Physics/PhysicsDetail.h"
+#include "Engine/Physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::PhysicsDetail
+{
+namespace
+{
+
+template <class T> void EraseAt(std::vector<std::unique_ptr<T>>& list, size_t index)
+{
+    if (index + 1 != list.size())
+    {
+        list[index] = std::move(list.back());
+        list[index]->index = index;
+    }
+    list.pop_back();
+}
+
+template <class T> void EraseValue(std::vector<T*>& list, T* value)
+{
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+[[nodiscard]] btTransform ObjectFrame(const Transform& transform)
+{
+    return btTransform(ToBt(transform.Rotation()), ToBt(transform.Position()));
+}
+
+// Where a collider's shape sits in the world according to its transform.
+[[nodiscard]] btTransform ColliderFrame(const Collider& collider)
+{
+    const Transform& transform = collider.GetTransform();
+    return btTransform(ToBt(transform.Rotation()), ToBt(transform.TransformPoint(collider.Center())));
+}
+
+constexpr float MinimumMass = 1e-7f;
+constexpr float HullMargin = 0.01f; // hulls grow by their margin; keep it small
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+void Simulation::AddBody(Rigidbody& rigidbody)
+{
+    if (rigidbody.m_state)
+        return;
+    auto state = std::make_unique<BodyState>();
+    BodyState& body = *state;
+    body.owner = &rigidbody;
+    body.id = m_nextId++;
+    body.compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body.compound.get(), btVector3(0, 0, 0));
+    info.m_friction = 0.6f;
+    body.body = std::make_unique<btRigidBody>(info);
+    body.body->setUserIndex(BodyTag);
+    body.body->setUserPointer(&body);
+    body.body->setFlags(body.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.body->setDamping(0.0f, 0.0f); // drag is applied by the step itself
+    body.index = m_bodies.size();
+    rigidbody.m_state = &body;
+    m_bodies.push_back(std::move(state));
+
+    ReattachColliders(rigidbody.GetGameObject(), nullptr);
+    RebuildCompound(body);
+    AddToDynamics(body);
+    SyncJointsOf(&body);
+}
+
+void Simulation::RemoveBody(Rigidbody& rigidbody)
+{
+    BodyState* body = rigidbody.m_state;
+    if (!body)
+        return;
+    // Its colliders fall back to an ancestor's body or become static.
+    ReattachColliders(rigidbody.GetGameObject(), body);
+    for (auto& joint : m_joints)
+        if (joint->bodyA == body || joint->bodyB == body)
+            DisconnectJoint(*joint);
+    RemoveFromDynamics(*body);
+    rigidbody.m_state = nullptr;
+    EraseAt(m_bodies, body->index);
+}
+
+void Simulation::AddToDynamics(BodyState& body)
+{
+    m_dynamics.addRigidBody(body.body.get());
+    // Game bodies never sleep: a sleeping body would ignore the game's forces.
+    body.body->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void Simulation::RemoveFromDynamics(BodyState& body)
+{
+    m_dynamics.removeRigidBody(body.body.get());
+}
+
+void Simulation::RefreshKinematic(Rigidbody& rigidbody)
+{
+    BodyState* body = rigidbody.m_state;
+    if (!body)
+        return;
+    for (auto& joint : m_joints)
+        if (joint->bodyA == body || joint->bodyB == body)
+            DisconnectJoint(*joint);
+    // Bullet files bodies by kind when they are added: out, change, back in.
+    RemoveFromDynamics(*body);
+    ApplyMassProperties(*body);
+    body->body->setLinearVelocity(btVector3(0, 0, 0));
+    body->body->setAngularVelocity(btVector3(0, 0, 0));
+    body->body->setInterpolationWorldTransform(body->body->getWorldTransform());
+    AddToDynamics(*body);
+    SyncJointsOf(body);
+}
+
+void Simulation::RefreshMass(BodyState& body)
+{
+    RebuildCompound(body);
+}
+
+void Simulation::RefreshCollisionFilter(BodyState& body)
+{
+    RefreshProxy(*body.body);
+    for (ShapeState* trigger : body.triggers)
+        RefreshProxy(*trigger->object);
+}
+
+void Simulation::Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation)
+{
+    Transform& transform = body.owner->GetTransform();
+    transform.SetPositionAndRotation(position, rotation);
+    body.version = transform.Version();
+    const btTransform frame = BodyFrame(body);
+    body.body->setWorldTransform(frame);
+    if (!body.owner->IsKinematic())
+        body.body->setInterpolationWorldTransform(frame);
+    body.body->activate(true);
+    if (body.body->getBroadphaseHandle())
+        m_dynamics.updateSingleAabb(body.body.get());
+    UpdateTriggerObjects(body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mass and compounds
+
+void Simulation::ApplyMassProperties(BodyState& body)
+{
+    const Rigidbody& owner = *body.owner;
+    btRigidBody& rb = *body.body;
+    const bool kinematic = owner.IsKinematic();
+    const float mass = kinematic ? 0.0f : std::max(owner.Mass(), MinimumMass);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic)
+    {
+        if (body.compound->getNumChildShapes() > 0)
+            body.compound->calculateLocalInertia(mass, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (0.1f * mass); // a solid ball of radius 0.5
+    }
+    rb.setMassProps(mass, inertia);
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (kinematic)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(flags);
+    rb.setAngularFactor(btVector3(owner.m_freeze[0] ? 0.0f : 1.0f, owner.m_freeze[1] ? 0.0f : 1.0f,
+                                  owner.m_freeze[2] ? 0.0f : 1.0f));
+    rb.updateInertiaTensor();
+}
+
+void Simulation::RebuildCompound(BodyState& body)
+{
+    btCompoundShape& compound = *body.compound;
+    while (compound.getNumChildShapes() > 0)
+        compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    for (ShapeState* shape : body.solids)
+    {
+        const Vector3 scale = shape->owner->GetTransform().LossyScale();
+        if (scale != shape->builtScale)
+        {
+            shape->builtScale = scale;
+            shape->shape = MakeShape(*shape->owner, scale);
+            shape->shape->setUserPointer(shape);
+        }
+    }
+
+    const Rigidbody& owner = *body.owner;
+    const Transform& transform = owner.GetTransform();
+    if (owner.m_hasCustomCenterOfMass)
+        body.centerOfMass = owner.m_centerOfMass * transform.LossyScale();
+    else
+    {
+        // The centre of the colliders' bounds, in the object's frame.
+        const btTransform objectInverse = ObjectFrame(transform).inverse();
+        btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 high = -low;
+        for (ShapeState* shape : body.solids)
+        {
+            btVector3 min, max;
+            shape->shape->getAabb(objectInverse * ColliderFrame(*shape->owner), min, max);
+            low.setMin(min);
+            high.setMax(max);
+        }
+        body.centerOfMass = body.solids.empty() ? Vector3(0.0f) : ToVector((low + high) * 0.5f);
+    }
+
+    for (ShapeState* shape : body.solids)
+    {
+        shape->local = LocalPose(*shape, body);
+        shape->version = shape->owner->GetTransform().Version();
+        compound.addChildShape(shape->local, shape->shape.get());
+    }
+    for (ShapeState* shape : body.triggers)
+        shape->local = LocalPose(*shape, body);
+    ApplyMassProperties(body);
+
+    const btTransform frame = BodyFrame(body);
+    body.body->setWorldTransform(frame);
+    body.body->setInterpolationWorldTransform(frame);
+    body.version = transform.Version();
+    RefreshProxy(*body.body);
+    UpdateTriggerObjects(body);
+}
+
+btTransform Simulation::BodyFrame(const BodyState& body)
+{
+    const Transform& transform = body.owner->GetTransform();
+    const Quaternion rotation = transform.Rotation();
+    return btTransform(ToBt(rotation), ToBt(transform.Position() + rotation * body.centerOfMass));
+}
+
+btTransform Simulation::LocalPose(const ShapeState& shape, const BodyState& body) const
+{
+    return BodyFrame(body).inverseTimes(ColliderFrame(*shape.owner));
+}
+
+btTransform Simulation::ShapeWorldTransform(const ShapeState& shape)
+{
+    if (shape.body && shape.body->body)
+        return shape.body->body->getWorldTransform() * shape.local;
+    return ColliderFrame(*shape.owner);
+}
+
+void Simulation::UpdateTriggerObjects(BodyState& body)
+{
+    for (ShapeState* shape : body.triggers)
+    {
+        shape->object->setWorldTransform(body.body->getWorldTransform() * shape->local);
+        if (shape->object->getBroadphaseHandle())
+            m_dynamics.updateSingleAabb(shape->object.get());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+
+void Simulation::AddCollider(Collider& collider)
+{
+    if (collider.m_state)
+        return;
+    auto state = std::make_unique<ShapeState>();
+    ShapeState& shape = *state;
+    shape.owner = &collider;
+    shape.id = m_nextId++;
+    shape.colliderId = collider.InstanceId();
+    shape.layer = collider.GetGameObject().Layer();
+    shape.isTrigger = collider.IsTrigger();
+    shape.builtScale = collider.GetTransform().LossyScale();
+    shape.shape = MakeShape(collider, shape.builtScale);
+    shape.shape->setUserPointer(&shape);
+    shape.version = collider.GetTransform().Version();
+    shape.index = m_shapes.size();
+    collider.m_state = &shape;
+    m_shapes.push_back(std::move(state));
+    Attach(shape, BodyFor(collider, nullptr));
+}
+
+void Simulation::RemoveCollider(Collider& collider)
+{
+    ShapeState* shape = collider.m_state;
+    if (!shape)
+        return;
+    DropPairsOf(*shape);
+    Detach(*shape);
+    collider.m_state = nullptr;
+    EraseAt(m_shapes, shape->index);
+    FlushDeferredExits();
+}
+
+void Simulation::RebuildCollider(Collider& collider)
+{
+    ShapeState* shape = collider.m_state;
+    if (!shape)
+        return;
+    BodyState* body = shape->body;
+    if (shape->isTrigger != collider.IsTrigger())
+        DropPairsOf(*shape); // a trigger and a solid report different events
+    Detach(*shape);
+    shape->isTrigger = collider.IsTrigger();
+    shape->builtScale = collider.GetTransform().LossyScale();
+    shape->shape = MakeShape(collider, shape->builtScale);
+    shape->shape->setUserPointer(shape);
+    shape->version = collider.GetTransform().Version();
+    Attach(*shape, body);
+    FlushDeferredExits();
+}
+
+BodyState* Simulation::BodyFor(const Collider& collider, const BodyState* excluded) const
+{
+    for (const Transform* t = &collider.GetTransform(); t; t = t->Parent())
+        if (const Rigidbody* rigidbody = t->GetGameObject().GetComponent<Rigidbody>())
+            if (rigidbody->m_state && rigidbody->m_state != excluded)
+                return rigidbody->m_state;
+    return nullptr;
+}
+
+void Simulation::Attach(ShapeState& shape, BodyState* body)
+{
+    shape.body = body;
+    if (body && !shape.isTrigger)
+    {
+        body->solids.push_back(&shape);
+        RebuildCompound(*body);
+        return;
+    }
+    shape.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& object = *shape.object;
+    object.setCollisionShape(shape.shape.get());
+    object.setUserIndex(ShapeTag);
+    object.setUserPointer(&shape);
+    int flags = shape.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    if (body)
+    {
+        // A trigger rides along with its body, which places it before every step.
+        body->triggers.push_back(&shape);
+        shape.local = LocalPose(shape, *body);
+        object.setWorldTransform(body->body->getWorldTransform() * shape.local);
+        object.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        object.setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        object.setWorldTransform(ShapeWorldTransform(shape));
+        object.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+        // Static bounds are refreshed when the collider moves, not every step.
+        object.setActivationState(ISLAND_SLEEPING);
+    }
+    m_dynamics.addCollisionObject(&object);
+}
+
+void Simulation::Detach(ShapeState& shape)
+{
+    if (shape.object)
+    {
+        m_dynamics.removeCollisionObject(shape.object.get());
+        shape.object.reset();
+    }
+    BodyState* body = shape.body;
+    shape.body = nullptr;
+    if (!body)
+        return;
+    if (shape.isTrigger)
+        EraseValue(body->triggers, &shape);
+    else
+    {
+        EraseValue(body->solids, &shape);
+        RebuildCompound(*body);
+    }
+}
+
+void Simulation::ReattachColliders(GameObject& root, const BodyState* excluded)
+{
+    std::vector<Collider*> colliders;
+    root.GetComponentsInChildren(colliders, true);
+    for (Collider* collider : colliders)
+    {
+        ShapeState* shape = collider->m_state;
+        if (!shape)
+            continue;
+        BodyState* wanted = BodyFor(*collider, excluded);
+        if (wanted == shape->body)
+            continue;
+        Detach(*shape);
+        Attach(*shape, wanted);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes
+
+std::unique_ptr<btCollisionShape> Simulation::MakeShape(const Collider& collider, const Vector3& scale)
+{
+    const Vector3 s = glm::abs(scale);
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
+        return std::make_unique<btBoxShape>(ToBt(glm::abs(box->Size()) * s * 0.5f));
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider))
+        return std::make_unique<btSphereShape>(std::abs(sphere->Radius()) * std::max({s.x, s.y, s.z}));
+    if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider))
+    {
+        const int axis = std::clamp(capsule->Direction(), 0, 2);
+        const float axisScale = s[axis];
+        const float sideScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float radius = std::abs(capsule->Radius()) * sideScale;
+        // Our height includes the caps; Bullet's is the straight part between them.
+        const float straight = std::max(0.0f, std::abs(capsule->Height()) * axisScale - 2.0f * radius);
+        if (axis == 0)
+            return std::make_unique<btCapsuleShapeX>(radius, straight);
+        if (axis == 2)
+            return std::make_unique<btCapsuleShapeZ>(radius, straight);
+        return std::make_unique<btCapsuleShape>(radius, straight);
+    }
+    if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider); mesh && !mesh->Points().empty())
+    {
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vector3& point : mesh->Points())
+            hull->addPoint(ToBt(point * scale), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(HullMargin);
+        return hull;
+    }
+    Log::Warning("[Physics] collider '" + collider.GetGameObject().Name() +
+                 "' has no shape (an empty point set?); using a small sphere");
+    return std::make_unique<btSphereShape>(0.01f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joints
+
+void Simulation::AddJoint(FixedJoint& joint)
+{
+    if (joint.m_state)
+        return;
+    auto state = std::make_unique<JointState>();
+    state->owner = &joint;
+    state->index = m_joints.size();
+    joint.m_state = state.get();
+    m_joints.push_back(std::move(state));
+    ConnectJoint(*joint.m_state);
+}
+
+void Simulation::RemoveJoint(FixedJoint& joint)
+{
+    JointState* state = joint.m_state;
+    if (!state)
+        return;
+    DisconnectJoint(*state);
+    joint.m_state = nullptr;
+    EraseAt(m_joints, state->index);
+}
+
+void Simulation::RebuildJoint(FixedJoint& joint)
+{
+    if (!joint.m_state)
+        return;
+    DisconnectJoint(*joint.m_state);
+    ConnectJoint(*joint.m_state);
+}
+
+void Simulation::SyncJointsOf(const BodyState* body)
+{
+    for (auto& joint : m_joints)
+        if (!joint->constraint)
+            ConnectJoint(*joint);
+}
+
+void Simulation::ConnectJoint(JointState& joint)
+{
+    if (joint.constraint || joint.broken)
+        return;
+    const FixedJoint& owner = *joint.owner;
+    const Rigidbody* own = owner.GetComponent<Rigidbody>();
+    const Rigidbody* connected = owner.m_connected.Get();
+    if (!own || !own->m_state)
+        return; // waits for its body
+    if (owner.m_connected.RawHandle() && (!connected || !connected->m_state))
+        return; // the connected body is gone or not simulated: the joint holds nothing
+    if (connected == own)
+        return;
+    joint.bodyA = own->m_state;
+    joint.bodyB = connected ? connected->m_state : nullptr;
+    btRigidBody& a = *joint.bodyA->body;
+    btRigidBody& b = joint.bodyB ? *joint.bodyB->body : btTypedConstraint::getFixedBody();
+    // Frames that hold the bodies as they are placed now.
+    const btTransform frameInA = btTransform::getIdentity();
+    const btTransform frameInB = b.getWorldTransform().inverse() * a.getWorldTransform();
+    joint.constraint = std::make_unique<btFixedConstraint>(a, b, frameInA, frameInB);
+    if (owner.m_breakForce > 0.0f)
+        joint.constraint->setBreakingImpulseThreshold(owner.m_breakForce * m_lastStep);
+    m_dynamics.addConstraint(joint.constraint.get(), true);
+    RefreshProxy(a); // a touching pair stops colliding at once
+}
+
+void Simulation::DisconnectJoint(JointState& joint)
+{
+    if (!joint.constraint)
+        return;
+    m_dynamics.removeConstraint(joint.constraint.get());
+    joint.constraint.reset();
+    if (joint.bodyA)
+        RefreshProxy(*joint.bodyA->body);
+    joint.bodyA = nullptr;
+    joint.bodyB = nullptr;
+}
+
+} // namespace Engine::PhysicsDetail

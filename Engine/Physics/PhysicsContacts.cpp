@@ -1,0 +1,313 @@
+// Contacts: the collider pairs that touch after a step, compared with those of the step
+// before, give enter, stay and exit; each is delivered once per pair to both sides (the
+// collider's object and, when different, the object of its body).
+//
+// Buffers are members reused step after step; both lists are sorted by pair key so that
+// the comparison is one merge with no allocation. Callbacks may destroy anything: events
+// hold `Ref`s and registration ids and are checked again before each delivery.
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/TypeInfo.h"
+#include "Engine/Core/World.h"
+#include "Engine/Physics/Collider.h"
+#include "Engine/Physics/PhysicsDetail.h"
+#include "Engine/Physics/Rigidbody.h"
+
+#include <algorithm>
+
+namespace Engine::PhysicsDetail
+{
+namespace
+{
+
+[[nodiscard]] constexpr uint64_t PairKey(uint32_t low, uint32_t high) noexcept
+{
+    return (static_cast<uint64_t>(low) << 32) | high;
+}
+
+// True when `collider` is still registered as `id` (not removed, not re-added since).
+[[nodiscard]] bool IsRegistered(const Collider* collider, uint32_t id) noexcept
+{
+    return collider && collider->State() && collider->State()->id == id;
+}
+
+template <class Call> void CallContactHook(Component& component, const char* hook, Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (...)
+    {
+        Log::Exception(std::current_exception(), ShortTypeName(RuntimeTypeKeyOf(component)) + "." + hook);
+    }
+}
+
+// Every live, enabled component of `object`, by index: callbacks may add components.
+template <class Call> void ForEachReceiver(GameObject* object, Call&& call)
+{
+    if (!object)
+        return;
+    const Ref<GameObject> alive(object);
+    for (size_t i = 0; alive && i < object->Components().size(); ++i)
+    {
+        Component* component = object->Components()[i].get();
+        if (component->IsActiveAndEnabled())
+            call(*component);
+    }
+}
+
+[[nodiscard]] btVector3 VelocityAt(const Rigidbody* rigidbody, const btVector3& point)
+{
+    if (!rigidbody || !rigidbody->State())
+        return {0, 0, 0};
+    const BodyState& body = *rigidbody->State();
+    const btVector3 arm = point - body.body->getCenterOfMassPosition();
+    return body.previousVelocity + body.previousAngularVelocity.cross(arm);
+}
+
+} // namespace
+
+void Simulation::CollectTouches()
+{
+    m_touches.clear();
+    const int manifolds = m_dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m)
+    {
+        const btPersistentManifold& manifold = *m_dispatcher.getManifoldByIndexInternal(m);
+        const btCollisionObject& object0 = *manifold.getBody0();
+        const btCollisionObject& object1 = *manifold.getBody1();
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            // Bullet keeps points of nearly touching shapes; only these touch.
+            if (point.getDistance() > 0.0f)
+                continue;
+            ShapeState* a = ShapeOf(object0, point.m_index0);
+            ShapeState* b = ShapeOf(object1, point.m_index1);
+            if (!a || !b || a == b)
+                continue;
+            PointRecord record{point.getPositionWorldOnA(), point.getPositionWorldOnB(),
+                               point.m_normalWorldOnB, point.getDistance(), point.getAppliedImpulse()};
+            if (a->id > b->id)
+            {
+                std::swap(a, b);
+                std::swap(record.onA, record.onB);
+                record.normalOnB = -record.normalOnB;
+            }
+            m_touches.push_back({PairKey(a->id, b->id), a, b, record});
+        }
+    }
+    std::sort(m_touches.begin(), m_touches.end(),
+              [](const Touch& x, const Touch& y) { return x.key < y.key; });
+}
+
+void Simulation::MergeTouches()
+{
+    m_nextPairs.clear();
+    m_events.clear();
+    m_points.clear();
+    size_t t = 0;
+    size_t p = 0;
+    while (t < m_touches.size() || p < m_pairs.size())
+    {
+        const bool touchFirst =
+            t < m_touches.size() && (p >= m_pairs.size() || m_touches[t].key < m_pairs[p].key);
+        const bool pairFirst =
+            p < m_pairs.size() && (t >= m_touches.size() || m_pairs[p].key < m_touches[t].key);
+        if (pairFirst)
+        {
+            m_events.push_back({ContactKind::Exit, m_pairs[p], {}, {}, 0, 0});
+            ++p;
+            continue;
+        }
+        const uint64_t key = m_touches[t].key;
+        const auto first = static_cast<uint32_t>(m_points.size());
+        const Touch& touch = m_touches[t];
+        for (; t < m_touches.size() && m_touches[t].key == key; ++t)
+            m_points.push_back(m_touches[t].point);
+        const auto count = static_cast<uint32_t>(m_points.size()) - first;
+        if (touchFirst)
+        {
+            ContactPair pair{key,
+                             touch.a->id,
+                             touch.b->id,
+                             Ref<Collider>(touch.a->owner),
+                             Ref<Collider>(touch.b->owner),
+                             touch.a->isTrigger || touch.b->isTrigger};
+            m_nextPairs.push_back(pair);
+            m_events.push_back({ContactKind::Enter, std::move(pair), {}, {}, first, count});
+        }
+        else
+        {
+            m_nextPairs.push_back(m_pairs[p]);
+            m_events.push_back({ContactKind::Stay, m_pairs[p], {}, {}, first, count});
+            ++p;
+        }
+    }
+    m_pairs.swap(m_nextPairs);
+}
+
+void Simulation::DeliverEvents()
+{
+    if (m_world.IsTearingDown())
+        return;
+    m_delivering = true;
+    for (size_t e = 0; e < m_events.size(); ++e)
+    {
+        DeliverEvent(m_events[e]);
+        // Exits of colliders removed by those callbacks, before the next event.
+        for (size_t x = 0; x < m_deferredExits.size(); ++x)
+        {
+            const ContactEvent exit = m_deferredExits[x];
+            DeliverEvent(exit);
+        }
+        m_deferredExits.clear();
+    }
+    m_delivering = false;
+}
+
+void Simulation::FlushDeferredExits()
+{
+    if (m_delivering)
+        return;
+    if (m_world.IsTearingDown())
+    {
+        m_deferredExits.clear();
+        return;
+    }
+    m_delivering = true;
+    for (size_t x = 0; x < m_deferredExits.size(); ++x)
+    {
+        const ContactEvent exit = m_deferredExits[x];
+        DeliverEvent(exit);
+    }
+    m_deferredExits.clear();
+    m_delivering = false;
+}
+
+void Simulation::DeliverEvent(const ContactEvent& event)
+{
+    if (event.kind != ContactKind::Exit)
+    {
+        // Enter and stay need both colliders exactly as they were found.
+        if (!IsRegistered(event.pair.a.Get(), event.pair.idA) ||
+            !IsRegistered(event.pair.b.Get(), event.pair.idB))
+            return;
+    }
+    DeliverSide(event, true);
+    if (event.kind != ContactKind::Exit && (!IsRegistered(event.pair.a.Get(), event.pair.idA) ||
+                                            !IsRegistered(event.pair.b.Get(), event.pair.idB)))
+        return;
+    DeliverSide(event, false);
+}
+
+void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
+{
+    Collider* self = sideA ? event.pair.a.Get() : event.pair.b.Get();
+    Collider* other = sideA ? event.pair.b.Get() : event.pair.a.Get();
+    if (!self)
+        return;
+    auto bodyOf = [&](const Collider* collider, const Ref<Rigidbody>& captured) -> Rigidbody*
+    {
+        if (collider && collider->State())
+            return collider->State()->body ? collider->State()->body->owner : nullptr;
+        return captured.Get();
+    };
+    Rigidbody* selfBody = bodyOf(self, sideA ? event.bodyA : event.bodyB);
+    Rigidbody* otherBody = bodyOf(other, sideA ? event.bodyB : event.bodyA);
+    GameObject* selfObject = &self->GetGameObject();
+    GameObject* bodyObject = selfBody ? &selfBody->GetGameObject() : nullptr;
+    if (bodyObject == selfObject)
+        bodyObject = nullptr;
+
+    if (event.pair.trigger)
+    {
+        if (!other)
+            return; // the other collider no longer exists: nothing to name
+        auto call = [&](Component& c)
+        {
+            switch (event.kind)
+            {
+            case ContactKind::Enter:
+                CallContactHook(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*other); });
+                break;
+            case ContactKind::Stay:
+                CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
+                break;
+            case ContactKind::Exit:
+                CallContactHook(c, "OnTriggerExit", [&] { c.OnTriggerExit(*other); });
+                break;
+            }
+        };
+        ForEachReceiver(selfObject, call);
+        ForEachReceiver(bodyObject, call);
+        return;
+    }
+
+    Collision& collision = m_collision;
+    collision.collider = other;
+    collision.thisCollider = self;
+    collision.rigidbody = otherBody;
+    collision.gameObject = other ? &other->GetGameObject() : nullptr;
+    collision.contacts.clear();
+    btVector3 impulse(0, 0, 0);
+    btVector3 relative(0, 0, 0);
+    for (uint32_t i = 0; i < event.pointCount; ++i)
+    {
+        const PointRecord& record = m_points[event.firstPoint + i];
+        // The point lies on the other collider's surface; the normal points from it to this one.
+        const btVector3& onOther = sideA ? record.onB : record.onA;
+        const btVector3 normal = sideA ? record.normalOnB : -record.normalOnB;
+        collision.contacts.push_back({ToVector(onOther), ToVector(normal), record.distance, self, other});
+        impulse += normal * record.impulse;
+        if (i == 0)
+            relative = VelocityAt(otherBody, onOther) - VelocityAt(selfBody, onOther);
+    }
+    collision.impulse = ToVector(impulse);
+    collision.relativeVelocity = ToVector(relative);
+
+    auto call = [&](Component& c)
+    {
+        switch (event.kind)
+        {
+        case ContactKind::Enter:
+            CallContactHook(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); });
+            break;
+        case ContactKind::Stay:
+            CallContactHook(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); });
+            break;
+        case ContactKind::Exit:
+            CallContactHook(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); });
+            break;
+        }
+    };
+    ForEachReceiver(selfObject, call);
+    ForEachReceiver(bodyObject, call);
+}
+
+void Simulation::DropPairsOf(const ShapeState& shape)
+{
+    auto bodyRef = [](const Collider* collider) -> Ref<Rigidbody>
+    {
+        if (!collider || !collider->State() || !collider->State()->body)
+            return {};
+        return Ref<Rigidbody>(collider->State()->body->owner);
+    };
+    for (size_t i = 0; i < m_pairs.size();)
+    {
+        const ContactPair& pair = m_pairs[i];
+        if (pair.idA != shape.id && pair.idB != shape.id)
+        {
+            ++i;
+            continue;
+        }
+        // Bodies are captured now: the removed collider forgets its body.
+        m_deferredExits.push_back(
+            {ContactKind::Exit, pair, bodyRef(pair.a.Get()), bodyRef(pair.b.Get()), 0, 0});
+        m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+} // namespace Engine::PhysicsDetail

@@ -1,0 +1,290 @@
+#pragma once
+// Bullet's side of the physics system. Private to Engine/Physics: no public header includes
+// this file, so no Bullet type is visible to game code.
+//
+// Sections: conversions | states of bodies, shapes and joints | contact records | Simulation
+
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Physics/Collision.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Physics/Rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace Engine
+{
+
+class World;
+class GameObject;
+class Transform;
+class Rigidbody;
+class Collider;
+class FixedJoint;
+
+namespace PhysicsDetail
+{
+
+// ---- Conversions
+
+[[nodiscard]] inline btVector3 ToBt(const Vector3& v) noexcept
+{
+    return {v.x, v.y, v.z};
+}
+[[nodiscard]] inline Vector3 ToVector(const btVector3& v) noexcept
+{
+    return {v.x(), v.y(), v.z()};
+}
+[[nodiscard]] inline btQuaternion ToBt(const Quaternion& q) noexcept
+{
+    return {q.x, q.y, q.z, q.w};
+}
+[[nodiscard]] inline Quaternion ToQuaternion(const btQuaternion& q) noexcept
+{
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+// ---- States
+
+// What a Bullet collision object's user index says it belongs to.
+enum ObjectTag : int
+{
+    BodyTag = 1,  // user pointer is a BodyState
+    ShapeTag = 2, // user pointer is a ShapeState (a static or trigger collider's own object)
+};
+
+struct BodyState;
+
+struct ShapeState
+{
+    Collider* owner = nullptr;
+    uint32_t id = 0;         // unique per registration; contact records key on it
+    uint64_t colliderId = 0; // the collider's instance id, the key of ignored pairs
+    int layer = 0;           // its object's layer as last seen
+    bool isTrigger = false;
+    std::unique_ptr<btCollisionShape> shape; // scaled by `builtScale`; user pointer is this state
+    Vector3 builtScale{1.0f};
+    BodyState* body = nullptr;                      // null: a static collider
+    std::unique_ptr<btCollisionObject> object;      // own object of static and trigger colliders
+    btTransform local = btTransform::getIdentity(); // pose in the body's frame (body colliders)
+    uint64_t version = 0;                           // transform version last synchronised
+    size_t index = 0;                               // in Simulation::m_shapes
+};
+
+struct BodyState
+{
+    Rigidbody* owner = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btCompoundShape> compound; // the solid colliders; user pointer is null
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ShapeState*> solids;     // children of `compound`
+    std::vector<ShapeState*> triggers;   // trigger colliders following the body
+    Vector3 centerOfMass{0.0f};          // in the object's frame, world units
+    uint64_t version = 0;                // transform version last synchronised
+    btVector3 previousVelocity{0, 0, 0}; // before the last step, for relative velocities
+    btVector3 previousAngularVelocity{0, 0, 0};
+    size_t index = 0; // in Simulation::m_bodies
+};
+
+struct JointState
+{
+    FixedJoint* owner = nullptr;
+    std::unique_ptr<btFixedConstraint> constraint; // null while an end is missing
+    BodyState* bodyA = nullptr;
+    BodyState* bodyB = nullptr; // null: the world
+    bool broken = false;        // broke under load; its component is being destroyed
+    size_t index = 0;
+};
+
+// ---- Contact records
+
+struct PointRecord
+{
+    btVector3 onA;
+    btVector3 onB;
+    btVector3 normalOnB; // from B towards A
+    float distance;
+    float impulse;
+};
+
+// One contact point of a collider pair found this step; `a` has the lower id.
+struct Touch
+{
+    uint64_t key;
+    ShapeState* a;
+    ShapeState* b;
+    PointRecord point;
+};
+
+// A collider pair that touches.
+struct ContactPair
+{
+    uint64_t key = 0;
+    uint32_t idA = 0;
+    uint32_t idB = 0;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    bool trigger = false;
+};
+
+enum class ContactKind
+{
+    Enter,
+    Stay,
+    Exit,
+};
+
+struct ContactEvent
+{
+    ContactKind kind;
+    ContactPair pair;
+    Ref<Rigidbody> bodyA; // captured when a removed collider's pair is dropped
+    Ref<Rigidbody> bodyB;
+    uint32_t firstPoint = 0; // into Simulation::m_points
+    uint32_t pointCount = 0;
+};
+
+// ---- Simulation
+
+class Simulation
+{
+public:
+    explicit Simulation(World& world);
+    ~Simulation();
+
+    void Step(float dt);
+
+    [[nodiscard]] World& GetWorld() const noexcept { return m_world; }
+    [[nodiscard]] btDiscreteDynamicsWorld& Dynamics() noexcept { return m_dynamics; }
+    [[nodiscard]] Vector3 Gravity() const noexcept { return m_gravity; }
+    void SetGravity(const Vector3& gravity);
+
+    // Bodies
+    void AddBody(Rigidbody& rigidbody);
+    void RemoveBody(Rigidbody& rigidbody);
+    void RefreshKinematic(Rigidbody& rigidbody);
+    void RefreshMass(BodyState& body);
+    void RefreshCollisionFilter(BodyState& body);
+    // Places the body (and its transform) at once.
+    void Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation);
+
+    // Colliders
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void RebuildCollider(Collider& collider);
+    void ForgetCollider(uint64_t colliderId);
+
+    // Joints
+    void AddJoint(FixedJoint& joint);
+    void RemoveJoint(FixedJoint& joint);
+    void RebuildJoint(FixedJoint& joint);
+
+    // Filtering
+    void SetIgnoreCollision(Collider& a, Collider& b, bool ignore);
+    [[nodiscard]] bool IsIgnored(uint64_t colliderA, uint64_t colliderB) const;
+    void SetIgnoreLayerCollision(int layerA, int layerB, bool ignore);
+    [[nodiscard]] bool LayersCollide(int layerA, int layerB) const noexcept;
+    [[nodiscard]] bool ShapePairAllowed(const ShapeState& a, const ShapeState& b) const;
+    [[nodiscard]] bool ObjectPairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
+
+    // Queries
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers);
+    int RaycastAll(const Ray& ray, std::span<RaycastHit> results, float maxDistance, LayerMask mask,
+                   QueryTriggerInteraction triggers);
+    int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                      QueryTriggerInteraction triggers);
+    // The collider behind a hit on `object` (`childIndex` picks a compound's child).
+    [[nodiscard]] static ShapeState* ShapeOf(const btCollisionObject& object, int childIndex) noexcept;
+    // The world pose of a collider's shape.
+    [[nodiscard]] static btTransform ShapeWorldTransform(const ShapeState& shape);
+    // The collider's Bullet shape at `scale` (the object's lossy scale).
+    [[nodiscard]] static std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider,
+                                                                     const Vector3& scale);
+    // The body's world transform from its object's pose.
+    [[nodiscard]] static btTransform BodyFrame(const BodyState& body);
+
+    [[nodiscard]] int BodyCount() const noexcept { return static_cast<int>(m_bodies.size()); }
+    [[nodiscard]] int ShapeCount() const noexcept { return static_cast<int>(m_shapes.size()); }
+    [[nodiscard]] int JointCount() const noexcept;
+    [[nodiscard]] int TouchingPairCount() const noexcept { return static_cast<int>(m_pairs.size()); }
+
+private:
+    struct Endpoint
+    {
+        BodyState* body = nullptr;
+        ShapeState* shape = nullptr; // null for a body's compound
+    };
+    [[nodiscard]] static Endpoint Resolve(const btCollisionObject& object) noexcept;
+
+    // Step phases
+    void PushTransforms();
+    void PushBody(BodyState& body);
+    void PushStatic(ShapeState& shape);
+    void ApplyDrag(float dt);
+    void PullTransforms();
+    void BreakJoints();
+
+    // Bodies and shapes (PhysicsBodies.cpp)
+    void AddToDynamics(BodyState& body);
+    void RemoveFromDynamics(BodyState& body);
+    void ApplyMassProperties(BodyState& body);
+    void RebuildCompound(BodyState& body);
+    [[nodiscard]] BodyState* BodyFor(const Collider& collider, const BodyState* excluded) const;
+    void Attach(ShapeState& shape, BodyState* body);
+    void Detach(ShapeState& shape);
+    void ReattachColliders(GameObject& root, const BodyState* excluded);
+    [[nodiscard]] btTransform LocalPose(const ShapeState& shape, const BodyState& body) const;
+    void UpdateTriggerObjects(BodyState& body);
+    void RefreshProxy(btCollisionObject& object);
+    void SyncJointsOf(const BodyState* body);
+    void ConnectJoint(JointState& joint);
+    void DisconnectJoint(JointState& joint);
+
+    // Contacts (PhysicsContacts.cpp)
+    void CollectTouches();
+    void MergeTouches();
+    void DeliverEvents();
+    void DeliverEvent(const ContactEvent& event);
+    void DeliverSide(const ContactEvent& event, bool sideA);
+    void DropPairsOf(const ShapeState& shape);
+    void FlushDeferredExits();
+
+    World& m_world;
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broadphase;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_dynamics;
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+    Vector3 m_gravity{0.0f, -9.81f, 0.0f};
+    float m_lastStep = 0.02f;
+    std::array<uint32_t, 32> m_layerCollides{};             // bit j of entry i: layers i and j collide
+    std::set<std::pair<uint64_t, uint64_t>> m_ignoredPairs; // collider instance ids, lower first
+    uint32_t m_nextId = 1;
+
+    std::vector<std::unique_ptr<BodyState>> m_bodies;
+    std::vector<std::unique_ptr<ShapeState>> m_shapes;
+    std::vector<std::unique_ptr<JointState>> m_joints;
+
+    // Contact buffers, reused step after step.
+    std::vector<Touch> m_touches;
+    std::vector<ContactPair> m_pairs; // touching as of the last step, sorted by key
+    std::vector<ContactPair> m_nextPairs;
+    std::vector<ContactEvent> m_events;
+    std::vector<PointRecord> m_points;
+    std::vector<ContactEvent> m_deferredExits; // exits of colliders removed during delivery
+    Collision m_collision;                     // handed to callbacks, its buffer reused
+    bool m_delivering = false;
+};
+
+} // namespace PhysicsDetail
+} // namespace Engine

@@ -1,0 +1,422 @@
+#include "Engine/Physics/PhysicsWorld.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Physics/Collider.h"
+#include "Engine/Physics/FixedJoint.h"
+#include "Engine/Physics/PhysicsDetail.h"
+#include "Engine/Physics/Rigidbody.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+
+// Sections: Bullet hooks | Simulation lifetime | one step | filtering | PhysicsWorld
+
+namespace Engine
+{
+namespace PhysicsDetail
+{
+namespace
+{
+
+// Bullet's compound child-pair hooks are global functions; there is one world at a time.
+Simulation* g_simulation = nullptr;
+
+bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b)
+{
+    const auto* sa = static_cast<const ShapeState*>(a->getUserPointer());
+    const auto* sb = static_cast<const ShapeState*>(b->getUserPointer());
+    return !g_simulation || !sa || !sb || g_simulation->ShapePairAllowed(*sa, *sb);
+}
+
+class OverlapFilter final : public btOverlapFilterCallback
+{
+public:
+    explicit OverlapFilter(const Simulation& simulation) : m_simulation(simulation) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        return m_simulation.ObjectPairAllowed(*a, *b);
+    }
+
+private:
+    const Simulation& m_simulation;
+};
+
+[[nodiscard]] bool IsSimulated(const BodyState* body) noexcept
+{
+    return body && !body->owner->IsKinematic();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Simulation lifetime
+
+Simulation::Simulation(World& world)
+    : m_world(world), m_dispatcher(&m_configuration),
+      m_dynamics(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+{
+    m_layerCollides.fill(0xFFFFFFFFu);
+    m_filter = std::make_unique<OverlapFilter>(*this);
+    m_dynamics.getPairCache()->setOverlapFilterCallback(m_filter.get());
+    m_dynamics.setGravity(ToBt(m_gravity));
+    // Static colliders update their bounds when they move; nothing else needs a refresh.
+    m_dynamics.setForceUpdateAllAabbs(false);
+    g_simulation = this;
+    gCompoundChildShapePairCallback = &ChildPairAllowed;
+    gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+}
+
+Simulation::~Simulation()
+{
+    while (!m_joints.empty())
+        RemoveJoint(*m_joints.back()->owner);
+    while (!m_shapes.empty())
+        RemoveCollider(*m_shapes.back()->owner);
+    while (!m_bodies.empty())
+        RemoveBody(*m_bodies.back()->owner);
+    if (g_simulation == this)
+    {
+        g_simulation = nullptr;
+        gCompoundChildShapePairCallback = nullptr;
+        gCompoundCompoundChildShapePairCallback = nullptr;
+    }
+}
+
+void Simulation::SetGravity(const Vector3& gravity)
+{
+    m_gravity = gravity;
+    m_dynamics.setGravity(ToBt(gravity));
+}
+
+int Simulation::JointCount() const noexcept
+{
+    return static_cast<int>(std::count_if(m_joints.begin(), m_joints.end(),
+                                          [](const auto& j) { return j->constraint != nullptr; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// One step
+
+void Simulation::Step(float dt)
+{
+    if (dt <= 0.0f)
+        return;
+    m_lastStep = dt;
+    FlushDeferredExits();
+    PushTransforms();
+    m_dynamics.stepSimulation(dt, 1, dt);
+    ApplyDrag(dt);
+    PullTransforms();
+    BreakJoints();
+    CollectTouches();
+    MergeTouches();
+    DeliverEvents();
+}
+
+void Simulation::PushTransforms()
+{
+    for (auto& shape : m_shapes)
+    {
+        const int layer = shape->owner->GetGameObject().Layer();
+        if (layer != shape->layer)
+        {
+            shape->layer = layer;
+            RefreshProxy(shape->object ? *shape->object : *shape->body->body);
+        }
+        if (!shape->body)
+            PushStatic(*shape);
+    }
+    for (auto& body : m_bodies)
+        PushBody(*body);
+}
+
+void Simulation::PushStatic(ShapeState& shape)
+{
+    const Transform& transform = shape.owner->GetTransform();
+    if (transform.Version() == shape.version)
+        return;
+    shape.version = transform.Version();
+    if (transform.LossyScale() != shape.builtScale)
+    {
+        RebuildCollider(*shape.owner);
+        return;
+    }
+    shape.object->setWorldTransform(ShapeWorldTransform(shape));
+    m_dynamics.updateSingleAabb(shape.object.get());
+}
+
+void Simulation::PushBody(BodyState& body)
+{
+    Rigidbody& owner = *body.owner;
+    // Colliders that game code moved relative to the body reshape the compound.
+    bool reshaped = false;
+    for (ShapeState* shape : body.solids)
+    {
+        const Transform& transform = shape->owner->GetTransform();
+        if (transform.Version() == shape->version)
+            continue;
+        shape->version = transform.Version();
+        const btTransform local = LocalPose(*shape, body);
+        if (transform.LossyScale() != shape->builtScale || !(local.getOrigin() == shape->local.getOrigin()) ||
+            !(local.getRotation() == shape->local.getRotation()))
+            reshaped = true;
+    }
+    if (reshaped)
+        RebuildCompound(body);
+
+    const Transform& transform = owner.GetTransform();
+    if (transform.Version() != body.version)
+    {
+        body.version = transform.Version();
+        const btTransform frame = BodyFrame(body);
+        body.body->setWorldTransform(frame);
+        // A kinematic body keeps its previous pose so that Bullet derives its velocity.
+        if (!owner.IsKinematic())
+            body.body->setInterpolationWorldTransform(frame);
+        body.body->activate(true);
+    }
+    for (ShapeState* shape : body.triggers)
+        shape->version = shape->owner->GetTransform().Version();
+    body.body->setGravity(owner.UseGravity() && !owner.IsKinematic() ? ToBt(m_gravity) : btVector3(0, 0, 0));
+    body.previousVelocity = body.body->getLinearVelocity();
+    body.previousAngularVelocity = body.body->getAngularVelocity();
+    UpdateTriggerObjects(body);
+}
+
+void Simulation::ApplyDrag(float dt)
+{
+    for (auto& body : m_bodies)
+    {
+        const Rigidbody& owner = *body->owner;
+        if (owner.IsKinematic())
+            continue;
+        const float linear = std::max(0.0f, 1.0f - owner.Drag() * dt);
+        const float angular = std::max(0.0f, 1.0f - owner.AngularDrag() * dt);
+        body->body->setLinearVelocity(body->body->getLinearVelocity() * linear);
+        body->body->setAngularVelocity(body->body->getAngularVelocity() * angular);
+    }
+}
+
+void Simulation::PullTransforms()
+{
+    // A body nested under another body is moved by its parent's write; a few passes settle
+    // every level (parents need not come first in the list).
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        bool wrote = false;
+        for (auto& body : m_bodies)
+        {
+            if (body->owner->IsKinematic())
+                continue;
+            Transform& transform = body->owner->GetTransform();
+            if (pass > 0 && transform.Version() == body->version)
+                continue;
+            const btTransform& world = body->body->getWorldTransform();
+            const Quaternion rotation = ToQuaternion(world.getRotation());
+            transform.SetPositionAndRotation(ToVector(world.getOrigin()) - rotation * body->centerOfMass,
+                                             rotation);
+            body->version = transform.Version();
+            wrote = true;
+        }
+        if (!wrote)
+            break;
+    }
+    for (auto& body : m_bodies)
+        for (ShapeState* shape : body->solids)
+            shape->version = shape->owner->GetTransform().Version();
+}
+
+void Simulation::BreakJoints()
+{
+    for (size_t i = 0; i < m_joints.size(); ++i)
+    {
+        JointState& joint = *m_joints[i];
+        if (!joint.constraint || joint.constraint->isEnabled())
+            continue;
+        DisconnectJoint(joint);
+        joint.broken = true;
+        m_world.Destroy(*joint.owner);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filtering
+
+Simulation::Endpoint Simulation::Resolve(const btCollisionObject& object) noexcept
+{
+    if (object.getUserIndex() == BodyTag)
+        return {static_cast<BodyState*>(object.getUserPointer()), nullptr};
+    if (object.getUserIndex() == ShapeTag)
+    {
+        auto* shape = static_cast<ShapeState*>(object.getUserPointer());
+        return {shape->body, shape};
+    }
+    return {};
+}
+
+ShapeState* Simulation::ShapeOf(const btCollisionObject& object, int childIndex) noexcept
+{
+    if (object.getUserIndex() == ShapeTag)
+        return static_cast<ShapeState*>(object.getUserPointer());
+    if (object.getUserIndex() != BodyTag)
+        return nullptr;
+    const auto* body = static_cast<const BodyState*>(object.getUserPointer());
+    const int count = body->compound->getNumChildShapes();
+    if (childIndex < 0 || childIndex >= count)
+        childIndex = count == 1 ? 0 : -1;
+    return childIndex < 0
+               ? nullptr
+               : static_cast<ShapeState*>(body->compound->getChildShape(childIndex)->getUserPointer());
+}
+
+bool Simulation::LayersCollide(int layerA, int layerB) const noexcept
+{
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32)
+        return true;
+    return (m_layerCollides[static_cast<size_t>(layerA)] & (1u << layerB)) != 0;
+}
+
+bool Simulation::IsIgnored(uint64_t colliderA, uint64_t colliderB) const
+{
+    if (m_ignoredPairs.empty())
+        return false;
+    return m_ignoredPairs.count({std::min(colliderA, colliderB), std::max(colliderA, colliderB)}) != 0;
+}
+
+bool Simulation::ShapePairAllowed(const ShapeState& a, const ShapeState& b) const
+{
+    return LayersCollide(a.layer, b.layer) && !IsIgnored(a.colliderId, b.colliderId);
+}
+
+bool Simulation::ObjectPairAllowed(const btCollisionObject& a, const btCollisionObject& b) const
+{
+    const Endpoint ea = Resolve(a);
+    const Endpoint eb = Resolve(b);
+    if (!ea.body && !ea.shape)
+        return true; // not one of ours (a query probe)
+    if (!eb.body && !eb.shape)
+        return true;
+    if (ea.body && ea.body == eb.body)
+        return false;
+    if ((ea.body && !ea.body->owner->DetectCollisions()) || (eb.body && !eb.body->owner->DetectCollisions()))
+        return false;
+    const bool triggerA = ea.shape && ea.shape->isTrigger;
+    const bool triggerB = eb.shape && eb.shape->isTrigger;
+    if (triggerA && triggerB)
+        return false;
+    if (triggerA || triggerB)
+    {
+        if (!ea.body && !eb.body)
+            return false;
+    }
+    else if (!IsSimulated(ea.body) && !IsSimulated(eb.body))
+        return false;
+    // Bodies held by a joint do not collide with each other.
+    const btCollisionObject* bodyA = ea.body ? ea.body->body.get() : &a;
+    const btCollisionObject* bodyB = eb.body ? eb.body->body.get() : &b;
+    if (!bodyA->checkCollideWith(bodyB) || !bodyB->checkCollideWith(bodyA))
+        return false;
+
+    const std::span<ShapeState* const> shapesA =
+        ea.shape ? std::span<ShapeState* const>(&ea.shape, 1) : std::span<ShapeState* const>(ea.body->solids);
+    const std::span<ShapeState* const> shapesB =
+        eb.shape ? std::span<ShapeState* const>(&eb.shape, 1) : std::span<ShapeState* const>(eb.body->solids);
+    for (const ShapeState* sa : shapesA)
+        for (const ShapeState* sb : shapesB)
+            if (ShapePairAllowed(*sa, *sb))
+                return true;
+    return false;
+}
+
+void Simulation::SetIgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    const std::pair<uint64_t, uint64_t> key{std::min(a.InstanceId(), b.InstanceId()),
+                                            std::max(a.InstanceId(), b.InstanceId())};
+    const bool changed = ignore ? m_ignoredPairs.insert(key).second : m_ignoredPairs.erase(key) != 0;
+    if (!changed)
+        return;
+    // Pairs that already touch are found again by the broadphase under the new rule.
+    if (ShapeState* shape = a.State())
+        RefreshProxy(shape->object ? *shape->object : *shape->body->body);
+}
+
+void Simulation::ForgetCollider(uint64_t colliderId)
+{
+    for (auto it = m_ignoredPairs.begin(); it != m_ignoredPairs.end();)
+        it = it->first == colliderId || it->second == colliderId ? m_ignoredPairs.erase(it) : std::next(it);
+}
+
+void Simulation::SetIgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32)
+        return;
+    const bool before = LayersCollide(layerA, layerB);
+    auto set = [&](int row, int column)
+    {
+        uint32_t& bits = m_layerCollides[static_cast<size_t>(row)];
+        bits = ignore ? bits & ~(1u << column) : bits | (1u << column);
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+    if (before == LayersCollide(layerA, layerB))
+        return;
+    for (auto& shape : m_shapes)
+        if (shape->layer == layerA || shape->layer == layerB)
+            RefreshProxy(shape->object ? *shape->object : *shape->body->body);
+}
+
+void Simulation::RefreshProxy(btCollisionObject& object)
+{
+    if (object.getBroadphaseHandle())
+        m_dynamics.refreshBroadphaseProxy(&object);
+}
+
+} // namespace PhysicsDetail
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(World& world) : m_simulation(std::make_unique<PhysicsDetail::Simulation>(world)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(float dt)
+{
+    m_simulation->Step(dt);
+}
+
+Vector3 PhysicsWorld::Gravity() const noexcept
+{
+    return m_simulation->Gravity();
+}
+
+void PhysicsWorld::SetGravity(const Vector3& gravity)
+{
+    m_simulation->SetGravity(gravity);
+}
+
+int PhysicsWorld::BodyCount() const noexcept
+{
+    return m_simulation->BodyCount();
+}
+
+int PhysicsWorld::ColliderCount() const noexcept
+{
+    return m_simulation->ShapeCount();
+}
+
+int PhysicsWorld::JointCount() const noexcept
+{
+    return m_simulation->JointCount();
+}
+
+int PhysicsWorld::TouchingPairCount() const noexcept
+{
+    return m_simulation->TouchingPairCount();
+}
+
+} // namespace Engine

@@ -1,0 +1,253 @@
+#include "Engine/Physics/Rigidbody.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/World.h"
+#include "Engine/Physics/PhysicsDetail.h"
+#include "Engine/Physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+namespace Engine
+{
+namespace
+{
+
+using PhysicsDetail::ToBt;
+using PhysicsDetail::ToVector;
+
+PhysicsDetail::Simulation* FindSimulation(const Component& component)
+{
+    auto* physics = component.GetGameObject().GetWorld().FindSystem<PhysicsWorld>();
+    return physics ? &physics->Detail() : nullptr;
+}
+
+// The world inertia tensor times `v`: turns an angular acceleration into a torque.
+btVector3 TimesInertia(const btRigidBody& body, const Vector3& v)
+{
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    const btVector3 inertia = body.getLocalInertia();
+    const btVector3 local = basis.transpose() * ToBt(v);
+    return basis * (local * inertia);
+}
+
+} // namespace
+
+Rigidbody::Rigidbody() = default;
+
+Rigidbody::~Rigidbody()
+{
+    if (m_state)
+        if (auto* simulation = FindSimulation(*this))
+            simulation->RemoveBody(*this);
+}
+
+void Rigidbody::OnEnable()
+{
+    GetGameObject().GetWorld().GetSystem<PhysicsWorld>().Detail().AddBody(*this);
+}
+
+void Rigidbody::OnDisable()
+{
+    if (auto* simulation = FindSimulation(*this))
+        simulation->RemoveBody(*this);
+}
+
+void Rigidbody::SetMass(float mass)
+{
+    m_mass = std::max(mass, 1e-7f);
+    if (m_state)
+        FindSimulation(*this)->RefreshMass(*m_state);
+}
+
+void Rigidbody::SetUseGravity(bool use)
+{
+    m_useGravity = use; // applied at the start of the next step
+}
+
+void Rigidbody::SetKinematic(bool kinematic)
+{
+    if (m_isKinematic == kinematic)
+        return;
+    m_isKinematic = kinematic;
+    if (m_state)
+        FindSimulation(*this)->RefreshKinematic(*this);
+}
+
+void Rigidbody::SetFreezeRotation(bool x, bool y, bool z)
+{
+    m_freeze[0] = x;
+    m_freeze[1] = y;
+    m_freeze[2] = z;
+    if (m_state)
+    {
+        m_state->body->setAngularFactor(btVector3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f));
+        const btVector3 w = m_state->body->getAngularVelocity();
+        m_state->body->setAngularVelocity(btVector3(x ? 0.0f : w.x(), y ? 0.0f : w.y(), z ? 0.0f : w.z()));
+    }
+}
+
+void Rigidbody::SetDetectCollisions(bool detect)
+{
+    if (m_detectCollisions == detect)
+        return;
+    m_detectCollisions = detect;
+    if (m_state)
+        FindSimulation(*this)->RefreshCollisionFilter(*m_state);
+}
+
+Vector3 Rigidbody::Velocity() const
+{
+    return m_state ? ToVector(m_state->body->getLinearVelocity()) : Vector3(0.0f);
+}
+
+void Rigidbody::SetVelocity(const Vector3& velocity)
+{
+    if (!m_state || m_isKinematic)
+        return;
+    m_state->body->activate(true);
+    m_state->body->setLinearVelocity(ToBt(velocity));
+}
+
+Vector3 Rigidbody::AngularVelocity() const
+{
+    return m_state ? ToVector(m_state->body->getAngularVelocity()) : Vector3(0.0f);
+}
+
+void Rigidbody::SetAngularVelocity(const Vector3& velocity)
+{
+    if (!m_state || m_isKinematic)
+        return;
+    m_state->body->activate(true);
+    m_state->body->setAngularVelocity(ToBt(velocity) * m_state->body->getAngularFactor());
+}
+
+Vector3 Rigidbody::Position() const
+{
+    if (!m_state)
+        return GetTransform().Position();
+    const btTransform& world = m_state->body->getWorldTransform();
+    return ToVector(world.getOrigin()) - Rotation() * m_state->centerOfMass;
+}
+
+Quaternion Rigidbody::Rotation() const
+{
+    return m_state ? PhysicsDetail::ToQuaternion(m_state->body->getWorldTransform().getRotation())
+                   : GetTransform().Rotation();
+}
+
+void Rigidbody::MovePosition(const Vector3& position)
+{
+    if (m_state)
+        FindSimulation(*this)->Teleport(*m_state, position, Rotation());
+    else
+        GetTransform().SetPosition(position);
+}
+
+void Rigidbody::MoveRotation(const Quaternion& rotation)
+{
+    if (m_state)
+        FindSimulation(*this)->Teleport(*m_state, Position(), rotation);
+    else
+        GetTransform().SetRotation(rotation);
+}
+
+Vector3 Rigidbody::WorldCenterOfMass() const
+{
+    if (m_state)
+        return ToVector(m_state->body->getCenterOfMassPosition());
+    return GetTransform().TransformPoint(m_centerOfMass);
+}
+
+void Rigidbody::SetCenterOfMass(const Vector3& local)
+{
+    m_hasCustomCenterOfMass = true;
+    m_centerOfMass = local;
+    if (m_state)
+        FindSimulation(*this)->RefreshMass(*m_state);
+}
+
+Vector3 Rigidbody::PointVelocity(const Vector3& worldPoint) const
+{
+    if (!m_state)
+        return Vector3(0.0f);
+    const btRigidBody& body = *m_state->body;
+    return ToVector(body.getVelocityInLocalPoint(ToBt(worldPoint) - body.getCenterOfMassPosition()));
+}
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
+{
+    if (!m_state || m_isKinematic)
+        return;
+    btRigidBody& body = *m_state->body;
+    body.activate(true);
+    switch (mode)
+    {
+    case ForceMode::Force:
+        body.applyCentralForce(ToBt(force));
+        break;
+    case ForceMode::Acceleration:
+        body.applyCentralForce(ToBt(force * m_mass));
+        break;
+    case ForceMode::Impulse:
+        body.applyCentralImpulse(ToBt(force));
+        break;
+    case ForceMode::VelocityChange:
+        body.applyCentralImpulse(ToBt(force * m_mass));
+        break;
+    }
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
+{
+    if (!m_state || m_isKinematic)
+        return;
+    btRigidBody& body = *m_state->body;
+    body.activate(true);
+    const btVector3 arm = ToBt(worldPosition) - body.getCenterOfMassPosition();
+    switch (mode)
+    {
+    case ForceMode::Force:
+        body.applyForce(ToBt(force), arm);
+        break;
+    case ForceMode::Acceleration:
+        body.applyForce(ToBt(force * m_mass), arm);
+        break;
+    case ForceMode::Impulse:
+        body.applyImpulse(ToBt(force), arm);
+        break;
+    case ForceMode::VelocityChange:
+        body.applyImpulse(ToBt(force * m_mass), arm);
+        break;
+    }
+}
+
+void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
+{
+    if (!m_state || m_isKinematic)
+        return;
+    btRigidBody& body = *m_state->body;
+    body.activate(true);
+    switch (mode)
+    {
+    case ForceMode::Force:
+        body.applyTorque(ToBt(torque));
+        break;
+    case ForceMode::Acceleration:
+        body.applyTorque(TimesInertia(body, torque));
+        break;
+    case ForceMode::Impulse:
+        body.applyTorqueImpulse(ToBt(torque));
+        break;
+    case ForceMode::VelocityChange:
+        body.applyTorqueImpulse(TimesInertia(body, torque));
+        break;
+    }
+}
+
+void Rigidbody::WakeUp()
+{
+    if (m_state)
+        m_state->body->activate(true);
+}
+
+} // namespace Engine
