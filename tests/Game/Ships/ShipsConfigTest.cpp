@@ -1,0 +1,149 @@
+#include "Game/Ships/ShipsConfig.h"
+
+#include "Engine/Scenes/Resources.h"
+#include "tests/Support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+// Points the resources at a scratch folder for the test's lifetime.
+class ScratchResources
+{
+public:
+    ScratchResources()
+        : m_previous(Engine::Resources::Root()),
+          m_folder(std::filesystem::temp_directory_path() /
+                   ("ships-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::create_directories(m_folder);
+        Engine::Resources::SetRoot(m_folder);
+    }
+    ~ScratchResources()
+    {
+        Engine::Resources::SetRoot(m_previous);
+        std::filesystem::remove_all(m_folder);
+    }
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(m_folder / (name + ".json")) << text;
+    }
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_folder;
+};
+
+class ShipsConfigTest : public ::testing::Test
+{
+protected:
+    Testing::LogCapture m_log;
+};
+
+TEST_F(ShipsConfigTest, ShippedCatalogueHasThreeDistinctHullsAndTheFourAttachmentKinds)
+{
+    const auto loaded = Game::ShipsConfig::Load();
+    ASSERT_TRUE(loaded) << loaded.error;
+    const Game::ShipsConfig& config = *loaded.value;
+    EXPECT_EQ(config.shipsDeckSize, 4);
+    ASSERT_EQ(config.hulls.size(), 3u);
+    ASSERT_EQ(config.attachments.size(), 4u);
+    for (size_t i = 1; i < config.hulls.size(); ++i)
+    {
+        EXPECT_LT(config.hulls[i - 1].initialEnergy, config.hulls[i].initialEnergy);
+        EXPECT_LT(config.hulls[i - 1].maxEnergy, config.hulls[i].maxEnergy);
+    }
+    const char* kinds[] = {"Saw", "Cannon", "HarpoonLauncher", "Bumper"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(config.attachments[i].templatePath, std::string("Ships/Attachments/") + kinds[i]);
+        EXPECT_GT(config.attachments[i].energyCost, 0);
+    }
+}
+
+TEST_F(ShipsConfigTest, MissingMembersKeepTheCodeDefaults)
+{
+    ScratchResources resources;
+    resources.Write("Partial", R"({"attachmentMinOffset": 0.25,
+        "hulls": [{"templatePath": "Ships/Hulls/Skiff"}],
+        "attachments": [{"energyCost": 2}]})");
+    const auto loaded = Game::ShipsConfig::Load("Partial");
+    ASSERT_TRUE(loaded) << loaded.error;
+    const Game::ShipsConfig& config = *loaded.value;
+    EXPECT_EQ(config.shipsDeckSize, 4);
+    EXPECT_FLOAT_EQ(config.attachmentMinOffset, 0.25f);
+    EXPECT_FLOAT_EQ(config.shipSlotCaptureOffset, 0.5f);
+    ASSERT_EQ(config.hulls.size(), 1u);
+    EXPECT_EQ(config.hulls[0].templatePath, "Ships/Hulls/Skiff");
+    EXPECT_EQ(config.hulls[0].initialEnergy, 0);
+    EXPECT_EQ(config.hulls[0].maxEnergy, 0);
+    ASSERT_EQ(config.attachments.size(), 1u);
+    EXPECT_EQ(config.attachments[0].templatePath, "");
+    EXPECT_EQ(config.attachments[0].energyCost, 2);
+}
+
+TEST_F(ShipsConfigTest, EmptyObjectIsANewAsset)
+{
+    ScratchResources resources;
+    resources.Write("Empty", "{}");
+    const auto loaded = Game::ShipsConfig::Load("Empty");
+    ASSERT_TRUE(loaded) << loaded.error;
+    EXPECT_EQ(loaded.value->shipsDeckSize, 4);
+    EXPECT_FLOAT_EQ(loaded.value->attachmentMinOffset, 0.1f);
+    EXPECT_TRUE(loaded.value->hulls.empty());
+    EXPECT_TRUE(loaded.value->attachments.empty());
+}
+
+struct BadAsset
+{
+    const char* name;
+    const char* text; // null: no file at all
+    const char* expectedInMessage;
+};
+
+class ShipsConfigFailureTest : public ShipsConfigTest, public ::testing::WithParamInterface<BadAsset>
+{
+};
+
+TEST_P(ShipsConfigFailureTest, FailsWithAMessageNamingTheFile)
+{
+    ScratchResources resources;
+    const BadAsset& bad = GetParam();
+    if (bad.text)
+        resources.Write(bad.name, bad.text);
+    const auto loaded = Game::ShipsConfig::Load(bad.name);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loaded.value.has_value());
+    EXPECT_NE(loaded.error.find(std::string(bad.name) + ".json"), std::string::npos) << loaded.error;
+    EXPECT_NE(loaded.error.find(bad.expectedInMessage), std::string::npos) << loaded.error;
+    EXPECT_EQ(m_log.Count(Engine::LogLevel::Error), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ShipsConfigFailureTest,
+                         ::testing::Values(BadAsset{"Absent", nullptr, "missing"},
+                                           BadAsset{"Garbled", "{\"hulls\": [", "not valid JSON"},
+                                           BadAsset{"WrongType", "{\"shipsDeckSize\": \"four\"}",
+                                                    "bad member"},
+                                           BadAsset{"NotAnObject", "[1, 2]", "bad member"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShipsConfigTest, RoundTripsThroughJson)
+{
+    Game::ShipsConfig config;
+    config.shipsDeckSize = 3;
+    config.hulls.push_back({"Ships/Hulls/Frigate", 2, 6});
+    config.attachments.push_back({"Ships/Attachments/Saw", "Icons/Saw", 2});
+    const nlohmann::json json = config;
+    EXPECT_EQ(json["hulls"][0]["templatePath"], "Ships/Hulls/Frigate");
+    const auto back = json.get<Game::ShipsConfig>();
+    EXPECT_EQ(back.shipsDeckSize, 3);
+    EXPECT_EQ(back.hulls[0].maxEnergy, 6);
+    EXPECT_EQ(back.attachments[0].ingameUiTemplate, "Icons/Saw");
+}
+
+} // namespace
