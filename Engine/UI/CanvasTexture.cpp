@@ -52,11 +52,18 @@ uint32_t CanvasTexture::GetPixel(int x, int y) const
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-void CanvasTexture::Resize(int width, int height)
+void CanvasTexture::Resize(int width, int height, uint32_t fillRgba)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = static_cast<uint8_t>(fillRgba >> 24);
+        pixels[i + 1] = static_cast<uint8_t>(fillRgba >> 16);
+        pixels[i + 2] = static_cast<uint8_t>(fillRgba >> 8);
+        pixels[i + 3] = static_cast<uint8_t>(fillRgba);
+    }
     const int rows = std::min(height, m_height);
     const int cols = std::min(width, m_width);
     for (int y = 0; y < rows; ++y)

@@ -27,8 +27,8 @@ public:
     void Write(int x, int y, int width, int height, const uint8_t* rgba);
     void SetPixel(int x, int y, uint32_t rgba);
     [[nodiscard]] uint32_t GetPixel(int x, int y) const;
-    // Grows the texture, keeping its pixels at the bottom left; the rest is cleared.
-    void Resize(int width, int height);
+    // Changes the size, keeping the pixels at the bottom left; new pixels get `fillRgba`.
+    void Resize(int width, int height, uint32_t fillRgba = 0);
 
     // One white pixel: what untextured graphics sample.
     [[nodiscard]] static const std::shared_ptr<CanvasTexture>& White();

@@ -42,7 +42,7 @@ const VertexHelper& Graphic::Mesh()
 {
     const RectTransform* rect = GetRectTransform();
     const Rect local = rect ? rect->LocalRect() : Rect{};
-    if (m_verticesDirty || local.width != m_meshWidth || local.height != m_meshHeight ||
+    if (m_verticesDirty || MeshOutdated() || local.width != m_meshWidth || local.height != m_meshHeight ||
         local.x != m_meshPivotX || local.y != m_meshPivotY)
     {
         PopulateMesh(m_mesh);

@@ -52,6 +52,8 @@ public:
 protected:
     // Fills the stream for the rectangle; the default is one quad of the colour.
     virtual void OnPopulateMesh(VertexHelper& vh);
+    // Whether the cached stream went stale for a reason of the graphic's own (an atlas grew).
+    [[nodiscard]] virtual bool MeshOutdated() const { return false; }
 
 private:
     Color m_color = Color::White();
