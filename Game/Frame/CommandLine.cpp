@@ -1,0 +1,173 @@
+#include "Game/Frame/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace Game
+{
+namespace
+{
+
+using Setter = std::function<std::string(ProgramOptions&, std::string_view)>; // error or ""
+
+struct OptionSpec
+{
+    std::string_view name;
+    std::string_view valueName; // empty for a flag
+    std::string_view help;
+    bool ProgramOptions::*flag = nullptr;
+    Setter set;
+};
+
+template <class Int> std::optional<Int> ParseInteger(std::string_view text, Int minimum)
+{
+    Int value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(std::string_view text)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+std::string BadValue(std::string_view option, std::string_view value, std::string_view expected)
+{
+    return "invalid value \"" + std::string(value) + "\" for " + std::string(option) + " (expected " +
+           std::string(expected) + ")";
+}
+
+template <class Int, class Field>
+Setter IntegerSetter(std::string_view option, Field field, Int minimum, std::string_view expected)
+{
+    return [=](ProgramOptions& options, std::string_view value) -> std::string
+    {
+        const std::optional<Int> parsed = ParseInteger<Int>(value, minimum);
+        if (!parsed)
+            return BadValue(option, value, expected);
+        std::invoke(field, options) = *parsed;
+        return {};
+    };
+}
+
+template <class Field> Setter TextSetter(std::string_view option, Field field)
+{
+    return [=](ProgramOptions& options, std::string_view value) -> std::string
+    {
+        if (value.empty())
+            return BadValue(option, value, "a non-empty text");
+        std::invoke(field, options) = std::string(value);
+        return {};
+    };
+}
+
+const std::vector<OptionSpec>& Specs()
+{
+    static const std::vector<OptionSpec> specs{
+        {"--help", "", "print this help and exit", &ProgramOptions::help, {}},
+        {"--version", "", "print the version and exit", &ProgramOptions::version, {}},
+        {"--headless", "", "run without a window", &ProgramOptions::headless, {}},
+        {"--frames", "N", "run N frames, then quit (N >= 0)", nullptr,
+         IntegerSetter<int64_t>("--frames", &ProgramOptions::frames, 0, "a whole number, 0 or more")},
+        {"--seed", "S", "seed the random generator so that a run repeats", nullptr,
+         IntegerSetter<uint64_t>("--seed", &ProgramOptions::seed, 0, "a whole number, 0 or more")},
+        {"--data-dir", "DIR", "keep stored preferences and ships in DIR", nullptr,
+         TextSetter("--data-dir", &ProgramOptions::dataDir)},
+        {"--matches", "N", "play N headless matches (N >= 1)", nullptr,
+         IntegerSetter<int>("--matches", &ProgramOptions::matches, 1, "a whole number, 1 or more")},
+        {"--scene", "NAME", "open scene NAME first instead of \"StartupScene\"", nullptr,
+         TextSetter("--scene", &ProgramOptions::scene)},
+        {"--screenshot", "FILE", "save one frame as a PNG file", nullptr,
+         TextSetter("--screenshot", &ProgramOptions::screenshot)},
+        {"--at", "SECONDS", "game time of the screenshot", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             const std::optional<double> seconds = ParseSeconds(value);
+             if (!seconds)
+                 return BadValue("--at", value, "a number of seconds, 0 or more");
+             options.at = *seconds;
+             return {};
+         }},
+    };
+    return specs;
+}
+
+const OptionSpec* FindSpec(std::string_view name)
+{
+    for (const OptionSpec& spec : Specs())
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+} // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
+{
+    CommandLineResult result;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        std::string_view name = arguments[i];
+        std::optional<std::string_view> inlineValue;
+        if (const size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos)
+        {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const OptionSpec* spec = FindSpec(name);
+        if (!spec)
+        {
+            result.error = "unknown option \"" + std::string(arguments[i]) + "\"";
+            return result;
+        }
+        if (spec->flag)
+        {
+            if (inlineValue)
+            {
+                result.error = std::string(name) + " takes no value";
+                return result;
+            }
+            result.options.*(spec->flag) = true;
+            continue;
+        }
+        if (!inlineValue)
+        {
+            if (i + 1 >= arguments.size())
+            {
+                result.error = "missing value " + std::string(spec->valueName) + " for " + std::string(name);
+                return result;
+            }
+            inlineValue = arguments[++i];
+        }
+        result.error = spec->set(result.options, *inlineValue);
+        if (!result.error.empty())
+            return result;
+    }
+    return result;
+}
+
+std::string UsageText()
+{
+    std::string text = "usage: navalbattle [options]\n\noptions:\n";
+    for (const OptionSpec& spec : Specs())
+    {
+        std::string left = "  " + std::string(spec.name);
+        if (!spec.valueName.empty())
+            left += " " + std::string(spec.valueName);
+        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+        text += left + std::string(spec.help) + "\n";
+    }
+    return text;
+}
+
+} // namespace Game

@@ -1,0 +1,50 @@
+#pragma once
+// The options of the program `navalbattle` and their parser. Parsing only reads; the
+// program acts on what it finds.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Game
+{
+
+inline constexpr std::string_view PROGRAM_VERSION_TEXT = "navalbattle 0.1.0";
+
+// Exit statuses of the program.
+inline constexpr int EXIT_STATUS_OK = 0;
+inline constexpr int EXIT_STATUS_FAILURE = 1; // start-up or the first scene failed
+inline constexpr int EXIT_STATUS_USAGE = 2;   // unknown option or bad value
+
+struct ProgramOptions
+{
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<int64_t> frames;                   // run this many frames, then quit (0 or more)
+    std::optional<uint64_t> seed;                    // seeds the process-wide random generator
+    std::optional<std::filesystem::path> dataDir;    // the per-user data folder
+    std::optional<int> matches;                      // headless matches to play (1 or more)
+    std::optional<std::string> scene;                // the first scene instead of "StartupScene"
+    std::optional<std::filesystem::path> screenshot; // PNG written after `at` seconds
+    std::optional<double> at;                        // seconds of game time (0 or more)
+};
+
+struct CommandLineResult
+{
+    ProgramOptions options;
+    std::string error; // empty when parsing succeeded; names the offending option otherwise
+
+    [[nodiscard]] bool Succeeded() const noexcept { return error.empty(); }
+};
+
+// Parses the arguments after the program name. "--name value" and "--name=value" both work.
+[[nodiscard]] CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The usage text printed by --help and after a usage error.
+[[nodiscard]] std::string UsageText();
+
+} // namespace Game
