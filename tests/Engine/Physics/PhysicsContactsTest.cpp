@@ -1,0 +1,226 @@
+#include "Engine/Physics/Physics.h"
+#include "tests/Engine/Physics/PhysicsTestSupport.h"
+
+using namespace Engine;
+using Testing::ContactRecorder;
+
+namespace
+{
+
+class PhysicsContactsTest : public Testing::PhysicsTest
+{
+protected:
+    // Lets `object` fall onto the floor and settle there.
+    void Land(int frames = 60) { RunFrames(frames); }
+};
+
+TEST_F(PhysicsContactsTest, CollisionEnterStayExitReachBothObjectsOncePerStep)
+{
+    GameObject& floor = Floor();
+    GameObject& box = Box("box", {0.0f, 0.6f, 0.0f});
+    auto& onFloor = floor.AddComponent<ContactRecorder>();
+    auto& onBox = box.AddComponent<ContactRecorder>();
+    Land(30);
+    ASSERT_FALSE(onBox.lines.empty());
+    EXPECT_EQ(onBox.lines.front(), "CollisionEnter:floor");
+    EXPECT_EQ(onFloor.lines.front(), "CollisionEnter:box");
+    EXPECT_EQ(onBox.Count("CollisionEnter"), 1);
+    EXPECT_EQ(onFloor.Count("CollisionEnter"), 1);
+    // Resting: one stay per step and per pair after the enter.
+    const int staysBefore = onBox.Count("CollisionStay");
+    RunFrames(10);
+    EXPECT_EQ(onBox.Count("CollisionStay"), staysBefore + 10);
+    EXPECT_EQ(onFloor.Count("CollisionStay"), onBox.Count("CollisionStay"));
+    EXPECT_EQ(Physics().TouchingPairCount(), 1);
+
+    const Collision& seen = onBox.lastCollision;
+    EXPECT_EQ(seen.rigidbody, nullptr); // the floor is static
+    ASSERT_FALSE(seen.contacts.empty());
+    EXPECT_NEAR(seen.contacts[0].normal.y, 1.0f, 1e-3f); // from the floor towards the box
+    EXPECT_NEAR(seen.contacts[0].point.y, 0.0f, 0.05f);
+
+    Body(box).MovePosition({0.0f, 20.0f, 0.0f});
+    RunFrames(1);
+    EXPECT_EQ(onBox.lines.back(), "CollisionExit:floor");
+    EXPECT_EQ(onFloor.lines.back(), "CollisionExit:box");
+    EXPECT_EQ(onBox.Count("CollisionExit"), 1);
+    EXPECT_EQ(Physics().TouchingPairCount(), 0);
+}
+
+TEST_F(PhysicsContactsTest, TriggerReportsOverlapWithoutPushing)
+{
+    GameObject& zone = Box("zone", {0.0f, 5.0f, 0.0f}, {4.0f, 2.0f, 4.0f}, 0.0f);
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    GameObject& ball = Box("ball", {0.0f, 7.0f, 0.0f}, Vector3(0.5f));
+    auto& onBall = ball.AddComponent<ContactRecorder>();
+    RunFrames(60);
+    EXPECT_EQ(onZone.Count("TriggerEnter"), 1);
+    EXPECT_EQ(onZone.Count("TriggerExit"), 1);
+    EXPECT_GT(onZone.Count("TriggerStay"), 3);
+    EXPECT_EQ(onBall.Count("TriggerEnter"), 1);
+    EXPECT_EQ(onBall.Count("TriggerExit"), 1);
+    EXPECT_EQ(onBall.Count("CollisionEnter"), 0);
+    EXPECT_EQ(onZone.lines.front(), "TriggerEnter:ball");
+    // Free fall, not slowed by the volume.
+    EXPECT_NEAR(Body(ball).Velocity().y, -9.81f * 60 * 0.02f, 1e-2f);
+}
+
+TEST_F(PhysicsContactsTest, TwoTriggersAndAStaticTriggerWithAStaticColliderReportNothing)
+{
+    GameObject& zoneA = Box("zoneA", {0.0f, 5.0f, 0.0f}, Vector3(2.0f));
+    zoneA.GetComponent<BoxCollider>()->SetTrigger(true);
+    Body(zoneA).SetKinematic(true);
+    GameObject& zoneB = Box("zoneB", {0.5f, 5.0f, 0.0f}, Vector3(2.0f), 0.0f);
+    zoneB.GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject& wall = Box("wall", {20.0f, 0.0f, 0.0f}, Vector3(2.0f), 0.0f);
+    GameObject& staticZone = Box("staticZone", {20.5f, 0.0f, 0.0f}, Vector3(2.0f), 0.0f);
+    staticZone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto& a = zoneA.AddComponent<ContactRecorder>();
+    auto& w = wall.AddComponent<ContactRecorder>();
+    RunFrames(5);
+    EXPECT_TRUE(a.lines.empty());
+    EXPECT_TRUE(w.lines.empty());
+    EXPECT_EQ(Physics().TouchingPairCount(), 0);
+}
+
+TEST_F(PhysicsContactsTest, ChildColliderReportsToItsObjectAndToTheBodyObject)
+{
+    Floor();
+    GameObject& hull = GameObject::Create("hull");
+    hull.GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    hull.AddComponent<Rigidbody>();
+    GameObject& keel = GameObject::Create("keel", &hull.GetTransform());
+    keel.GetTransform().SetLocalPosition({0.0f, -1.0f, 0.0f});
+    keel.AddComponent<BoxCollider>(Vector3(1.0f));
+    auto& onHull = hull.AddComponent<ContactRecorder>();
+    auto& onKeel = keel.AddComponent<ContactRecorder>();
+    RunFrames(80);
+    EXPECT_EQ(onHull.Count("CollisionEnter"), 1);
+    EXPECT_EQ(onKeel.Count("CollisionEnter"), 1);
+    EXPECT_EQ(keel.GetComponent<BoxCollider>()->AttachedRigidbody(), hull.GetComponent<Rigidbody>());
+    // The body rests on its child's box: keel centre at 0.5, hull one unit above it.
+    EXPECT_NEAR(hull.GetTransform().Position().y, 1.5f, 0.05f);
+    EXPECT_NEAR(keel.GetTransform().Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsContactsTest, EachColliderOfABodyReportsItsOwnPair)
+{
+    Floor();
+    GameObject& raft = Box("raft", {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    GameObject& outrigger = GameObject::Create("outrigger", &raft.GetTransform());
+    outrigger.GetTransform().SetLocalPosition({3.0f, 0.0f, 0.0f});
+    outrigger.AddComponent<BoxCollider>(Vector3(1.0f));
+    auto& onRaft = raft.AddComponent<ContactRecorder>();
+    RunFrames(60);
+    EXPECT_EQ(onRaft.Count("CollisionEnter"), 2); // both boxes touch the floor
+    EXPECT_EQ(Physics().TouchingPairCount(), 2);
+}
+
+TEST_F(PhysicsContactsTest, IgnoringATouchingPairEndsItsContact)
+{
+    GameObject& floor = Floor();
+    GameObject& box = Box("box", {0.0f, 0.5f, 0.0f});
+    auto& onBox = box.AddComponent<ContactRecorder>();
+    RunFrames(20);
+    ASSERT_EQ(onBox.Count("CollisionEnter"), 1);
+    Physics::IgnoreCollision(*box.GetComponent<BoxCollider>(), *floor.GetComponent<BoxCollider>());
+    EXPECT_TRUE(
+        Physics::GetIgnoreCollision(*floor.GetComponent<BoxCollider>(), *box.GetComponent<BoxCollider>()));
+    RunFrames(30);
+    EXPECT_EQ(onBox.Count("CollisionExit"), 1);
+    EXPECT_LT(box.GetTransform().Position().y, -0.5f); // falls through
+
+    Physics::IgnoreCollision(*box.GetComponent<BoxCollider>(), *floor.GetComponent<BoxCollider>(), false);
+    EXPECT_FALSE(
+        Physics::GetIgnoreCollision(*box.GetComponent<BoxCollider>(), *floor.GetComponent<BoxCollider>()));
+}
+
+TEST_F(PhysicsContactsTest, LayerMatrixDecidesWhichLayersCollide)
+{
+    GameObject& floor = Floor();
+    floor.SetLayer(9);
+    GameObject& ghost = Box("ghost", {-3.0f, 1.0f, 0.0f});
+    ghost.SetLayer(8);
+    GameObject& solid = Box("solid", {3.0f, 1.0f, 0.0f});
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 9));
+    RunFrames(50);
+    EXPECT_LT(ghost.GetTransform().Position().y, -1.0f);
+    EXPECT_NEAR(solid.GetTransform().Position().y, 0.5f, 0.05f);
+
+    // A layer changed at run time is seen at the next step.
+    solid.SetLayer(8);
+    RunFrames(30);
+    EXPECT_LT(solid.GetTransform().Position().y, 0.0f);
+}
+
+// Destroys the other side's object from inside the callback.
+class Destroyer : public Component
+{
+public:
+    bool immediate = true;
+    int calls = 0;
+    void OnCollisionEnter(const Collision& c) override
+    {
+        ++calls;
+        if (immediate)
+            DestroyImmediate(*c.gameObject);
+        else
+            Destroy(GetGameObject());
+    }
+};
+
+TEST_F(PhysicsContactsTest, DestroyingABodyInsideAContactCallbackIsSafe)
+{
+    GameObject& floor = Floor();
+    auto& onFloor = floor.AddComponent<ContactRecorder>();
+    auto& destroyer = floor.AddComponent<Destroyer>();
+    // Several boxes land in the same step: the callbacks of the first destroy bodies that
+    // still wait for their own events in this step's list.
+    std::vector<Ref<GameObject>> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.emplace_back(Box("box" + std::to_string(i), {i * 2.0f, 0.55f, 0.0f}));
+    RunFrames(10);
+    for (const auto& box : boxes)
+        EXPECT_FALSE(box);
+    EXPECT_EQ(destroyer.calls, 4);
+    EXPECT_EQ(Physics().BodyCount(), 0);
+    EXPECT_EQ(Physics().TouchingPairCount(), 0);
+    EXPECT_EQ(onFloor.Count("CollisionExit"), 4); // the floor hears each pair end
+    RunFrames(5);
+}
+
+TEST_F(PhysicsContactsTest, SelfDestroyingBodyEndsItsContactsAtTheEndOfTheFrame)
+{
+    GameObject& floor = Floor();
+    auto& onFloor = floor.AddComponent<ContactRecorder>();
+    GameObject& box = Box("bomb", {0.0f, 0.49f, 0.0f});
+    box.AddComponent<Destroyer>().immediate = false;
+    const Ref<GameObject> alive(box);
+    RunFrames(3);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(onFloor.Count("CollisionEnter"), 1);
+    EXPECT_EQ(onFloor.Count("CollisionExit"), 1);
+    EXPECT_EQ(onFloor.lines.back(), "CollisionExit:bomb");
+}
+
+TEST_F(PhysicsContactsTest, DeactivatingATouchingObjectSendsExitToTheOtherSideOnly)
+{
+    GameObject& floor = Floor();
+    auto& onFloor = floor.AddComponent<ContactRecorder>();
+    GameObject& box = Box("box", {0.0f, 0.5f, 0.0f});
+    auto& onBox = box.AddComponent<ContactRecorder>();
+    RunFrames(10);
+    ASSERT_EQ(onFloor.Count("CollisionEnter"), 1);
+    box.SetActive(false);
+    EXPECT_EQ(onFloor.Count("CollisionExit"), 1);
+    EXPECT_EQ(onBox.Count("CollisionExit"), 0); // its components are disabled
+    EXPECT_EQ(Physics().TouchingPairCount(), 0);
+    box.SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(onFloor.Count("CollisionEnter"), 2);
+}
+
+} // namespace
