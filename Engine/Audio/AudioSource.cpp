@@ -13,6 +13,11 @@
 
 namespace Engine
 {
+namespace
+{
+// Frame times are floats: 25 frames of 0.02 s fall just short of 0.5 s.
+constexpr double EndTolerance = 1e-6;
+} // namespace
 
 void AudioSource::SetVolume(float volume) noexcept
 {
@@ -124,7 +129,7 @@ bool AudioSource::AdvanceVoice(AudioVoice& voice, double seconds)
     if (voice.delay > 0.0)
     {
         voice.delay -= seconds;
-        if (voice.delay > 0.0)
+        if (voice.delay > EndTolerance)
             return true;
         seconds = -voice.delay; // the part of the frame after the delay ran out
         voice.delay = 0.0;
@@ -133,14 +138,14 @@ bool AudioSource::AdvanceVoice(AudioVoice& voice, double seconds)
     }
     const double length = voice.clip->Length();
     voice.position += seconds;
-    if (voice.position >= length)
+    if (voice.position + EndTolerance >= length)
     {
         if (!voice.loop || length <= 0.0)
         {
             StopVoice(voice);
             return false;
         }
-        voice.position = std::fmod(voice.position, length);
+        voice.position = std::max(0.0, std::fmod(voice.position + EndTolerance, length) - EndTolerance);
     }
     if (AudioSystem* system = System())
         system->SetVoiceVolume(voice, EffectiveVolume(voice.volumeScale));
