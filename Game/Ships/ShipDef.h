@@ -4,6 +4,7 @@
 // {"hullId": 0, "attachments": [{"attachmentId": 1, "slotId": 0}]}.
 
 #include "Game/Ships/ShipAttachmentDef.h"
+#include "GameModules/Storage/IStorageData.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +35,11 @@ namespace Game
 
 struct ShipsConfig;
 
-struct ShipDef
+struct ShipDef : IStorageData, IDataNullInitialized
 {
+    ShipDef() = default;
+    ShipDef(int32_t hull, std::vector<ShipAttachmentDef> fitted) : hullId(hull), attachments(std::move(fitted)) {}
+
     int32_t hullId = 0;                         // index into ShipsConfig.hulls
     std::vector<ShipAttachmentDef> attachments; // in the order they were added
 
@@ -44,7 +48,10 @@ struct ShipDef
     // and are logged, instead of reading past the lists.
     [[nodiscard]] int32_t GetEnergyCost(const ShipsConfig& config) const;
 
-    friend bool operator==(const ShipDef&, const ShipDef&) = default;
+    friend bool operator==(const ShipDef& a, const ShipDef& b)
+    {
+        return a.hullId == b.hullId && a.attachments == b.attachments;
+    }
 
     NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(ShipDef, hullId, attachments)
 };

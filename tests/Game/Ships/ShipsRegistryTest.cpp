@@ -1,0 +1,151 @@
+#include "Game/Ships/ShipsRegistry.h"
+
+#include "Engine/Platform/DataFolder.h"
+#include "Engine/Scenes/Resources.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/GameEvents.h"
+#include "GameModules/Frame/Services.h"
+#include "tests/Support/TestWorld.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Game;
+
+namespace
+{
+
+class ShipsRegistryTest : public Testing::WorldTest
+{
+protected:
+    ShipsRegistryTest()
+    {
+        m_previousRoot = Engine::DataFolder::Root();
+        m_root = std::filesystem::temp_directory_path() /
+                 ("naval-registry-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        Engine::DataFolder::SetRoot(m_root);
+        m_config = std::make_shared<ShipsConfig>();
+        m_config->shipsDeckSize = 4;
+        m_config->hulls.resize(3);
+        m_config->attachments.resize(4);
+        Services::Set<IEventBus>(std::make_shared<DefaultEventBus>(false));
+    }
+    ~ShipsRegistryTest() override
+    {
+        Services::Set<IEventBus>(nullptr);
+        Engine::DataFolder::SetRoot(m_previousRoot);
+        std::filesystem::remove_all(m_root);
+    }
+
+    std::filesystem::path ShipFile(int id) const
+    {
+        return Engine::DataFolder::PersistentDataPath() / "ships" / (std::to_string(id) + ".json");
+    }
+    void WriteShipFile(int id, const std::string& text) const
+    {
+        std::filesystem::create_directories(ShipFile(id).parent_path());
+        std::ofstream(ShipFile(id)) << text;
+    }
+    static nlohmann::json BuiltIn(const std::string& prefix, int id)
+    {
+        return *Engine::Resources::LoadJson(prefix + "/" + std::to_string(id));
+    }
+
+    std::filesystem::path m_root, m_previousRoot;
+    std::shared_ptr<ShipsConfig> m_config;
+};
+
+TEST_F(ShipsRegistryTest, FreshInstallHandsOutDefaultsAndCommitMakesThemThePlayersOwn)
+{
+    {
+        ShipsRegistry registry(m_config);
+        auto ship = registry.GetPlayerShip(0);
+        EXPECT_EQ(nlohmann::json(*ship), BuiltIn("PlayerShips", 0));
+        EXPECT_FALSE(std::filesystem::exists(ShipFile(0))) << "nothing is written before a commit";
+        ship->attachments.push_back({2, 1});
+        EXPECT_TRUE(registry.CommitShipChanges());
+    }
+    ShipsRegistry restarted(m_config);
+    auto ship = restarted.GetPlayerShip(0);
+    ASSERT_EQ(ship->attachments.size(), BuiltIn("PlayerShips", 0)["attachments"].size() + 1);
+    EXPECT_EQ(ship->attachments.back().attachmentId, 2);
+    EXPECT_EQ(ship->attachments.back().slotId, 1);
+    // The built-in text is never changed.
+    EXPECT_EQ(nlohmann::json(*ShipsRegistry(m_config).GetEnemyShip(0)), BuiltIn("EnemyShips", 0));
+}
+
+TEST_F(ShipsRegistryTest, SameShipNumberGivesTheSameLiveRecord)
+{
+    ShipsRegistry registry(m_config);
+    EXPECT_EQ(registry.GetPlayerShip(1).get(), registry.GetPlayerShip(1).get());
+    EXPECT_EQ(registry.GetPlayerShips()[1].get(), registry.GetPlayerShip(1).get());
+    EXPECT_EQ(registry.GetEnemyShips()[2].get(), registry.GetEnemyShip(2).get());
+}
+
+TEST_F(ShipsRegistryTest, FleetsHoldTheDeckSizeInOrder)
+{
+    ShipsRegistry registry(m_config);
+    const auto enemies = registry.GetEnemyShips();
+    ASSERT_EQ(enemies.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(nlohmann::json(*enemies[static_cast<size_t>(i)]), BuiltIn("EnemyShips", i)) << i;
+}
+
+TEST_F(ShipsRegistryTest, BadHullIdIsRepairedOnceWithAWarning)
+{
+    WriteShipFile(0, R"({"hullId": 99, "attachments": [{"attachmentId": -1, "slotId": 1}]})");
+    ShipsRegistry registry(m_config);
+    auto ship = registry.GetPlayerShip(0);
+    EXPECT_EQ(ship->hullId, 0);
+    ASSERT_EQ(ship->attachments.size(), 1u);
+    EXPECT_EQ(ship->attachments[0].attachmentId, 0);
+    EXPECT_EQ(ship->attachments[0].slotId, 1) << "slots are left alone";
+    (void)registry.GetPlayerShip(0);
+    int hullWarnings = 0, attachmentWarnings = 0;
+    for (const auto& line : m_log.Lines())
+    {
+        hullWarnings += line.text == "Ship has an invalid hull ID: 99. Resetting it to 0..." ? 1 : 0;
+        attachmentWarnings +=
+            line.text == "Ship attachment has an invalid attachment ID: -1. Resetting it to 0..." ? 1 : 0;
+    }
+    EXPECT_EQ(hullWarnings, 1);
+    EXPECT_EQ(attachmentWarnings, 1);
+}
+
+TEST_F(ShipsRegistryTest, UnreadableCustomFileFallsBackToTheDefaultAndIsOverwrittenOnCommit)
+{
+    WriteShipFile(2, "{ this is not json");
+    ShipsRegistry registry(m_config);
+    auto ship = registry.GetPlayerShip(2);
+    EXPECT_EQ(nlohmann::json(*ship), BuiltIn("PlayerShips", 2));
+    EXPECT_TRUE(registry.CommitShipChanges());
+    std::ifstream in(ShipFile(2));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(nlohmann::json::parse(text.str()), BuiltIn("PlayerShips", 2));
+}
+
+TEST_F(ShipsRegistryTest, MissingBuiltInShipIsAFreshHullZeroShip)
+{
+    m_config->shipsDeckSize = 6;
+    ShipsRegistry registry(m_config);
+    auto ship = registry.GetEnemyShip(5);
+    EXPECT_EQ(ship->hullId, 0);
+    EXPECT_TRUE(ship->attachments.empty());
+}
+
+TEST_F(ShipsRegistryTest, PauseWritesHandedOutPlayerShips)
+{
+    ShipsRegistry registry(m_config);
+    (void)registry.GetPlayerShips();
+    Services::Get<IEventBus>()->Post(OnApplicationPaused{});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::filesystem::exists(ShipFile(i))) << i;
+}
+
+} // namespace
