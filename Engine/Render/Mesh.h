@@ -1,0 +1,94 @@
+#pragma once
+// Triangle geometry: positions, normals, colours, uvs and indices, cut into sub-meshes (one
+// per material slot of a renderer). Uploaded to the GPU on first draw and again only after
+// an edit. Winding: counter-clockwise around the outward normal (right-handed cross product).
+
+#include "Engine/Core/Math.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+
+struct SubMesh
+{
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0;
+};
+
+struct Bounds
+{
+    Vector3 min{0.0f};
+    Vector3 max{0.0f};
+    [[nodiscard]] Vector3 Center() const noexcept { return (min + max) * 0.5f; }
+    [[nodiscard]] Vector3 Size() const noexcept { return max - min; }
+};
+
+class Mesh
+{
+public:
+    explicit Mesh(std::string name = "Mesh") : m_name(std::move(name)) {}
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
+
+    // Missing normals, colours or uvs are filled (normals recalculated, white, zero) when the
+    // positions are set; the other arrays must match the positions in length.
+    void SetPositions(std::vector<Vector3> positions);
+    void SetNormals(std::vector<Vector3> normals);
+    void SetColors(std::vector<Color> colors);
+    void SetUVs(std::vector<Vector2> uvs);
+    // Sets the indices and makes them one sub-mesh.
+    void SetIndices(std::vector<uint32_t> indices);
+    void SetSubMeshes(std::vector<SubMesh> subMeshes);
+
+    [[nodiscard]] const std::vector<Vector3>& Positions() const noexcept { return m_positions; }
+    [[nodiscard]] const std::vector<Vector3>& Normals() const noexcept { return m_normals; }
+    [[nodiscard]] const std::vector<Color>& Colors() const noexcept { return m_colors; }
+    [[nodiscard]] const std::vector<Vector2>& UVs() const noexcept { return m_uvs; }
+    [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
+    [[nodiscard]] const std::vector<SubMesh>& SubMeshes() const noexcept { return m_subMeshes; }
+    [[nodiscard]] int TriangleCount() const noexcept { return static_cast<int>(m_indices.size() / 3); }
+    [[nodiscard]] const Bounds& GetBounds() const noexcept { return m_bounds; }
+
+    // Smooth normals from the triangles (area-weighted).
+    void RecalculateNormals();
+    // Paints every vertex one colour.
+    void SetColor(const Color& color);
+    // Index ranges, array lengths and sub-meshes agree; `error` says what does not.
+    [[nodiscard]] bool IsValid(std::string* error = nullptr) const;
+    // Bumped by every edit; the GPU copy is refreshed when it differs.
+    [[nodiscard]] uint64_t Version() const noexcept { return m_version; }
+
+    // ---- GPU side (the renderer's business)
+    // Uploads when the GPU copy is missing, stale or from an older context. Answers the
+    // vertex array, 0 when there is nothing to draw.
+    unsigned Upload();
+
+private:
+    void Edited();
+    void ReleaseGpu() noexcept;
+
+    std::string m_name;
+    std::vector<Vector3> m_positions;
+    std::vector<Vector3> m_normals;
+    std::vector<Color> m_colors;
+    std::vector<Vector2> m_uvs;
+    std::vector<uint32_t> m_indices;
+    std::vector<SubMesh> m_subMeshes;
+    Bounds m_bounds;
+    uint64_t m_version = 1;
+
+    unsigned m_vao = 0;
+    unsigned m_vertexBuffer = 0;
+    unsigned m_indexBuffer = 0;
+    uint64_t m_gpuVersion = 0;
+    uint64_t m_gpuGeneration = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,72 @@
+#include "Engine/Render/MeshRenderer.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Renderer.h"
+
+#include <stdexcept>
+
+namespace Engine
+{
+
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
+    : m_mesh(std::move(mesh))
+{
+    SetSharedMaterial(std::move(material));
+}
+
+void MeshRenderer::OnEnable()
+{
+    GetGameObject().GetWorld().GetSystem<Renderer>().Register(*this);
+}
+
+void MeshRenderer::OnDisable()
+{
+    if (Renderer* renderer = GetGameObject().GetWorld().FindSystem<Renderer>())
+        renderer->Unregister(*this);
+}
+
+const std::shared_ptr<Material>& MeshRenderer::SharedMaterial(int slot) const
+{
+    static const std::shared_ptr<Material> none;
+    return slot >= 0 && slot < MaterialCount() ? m_materials[static_cast<size_t>(slot)] : none;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, int slot)
+{
+    if (slot < 0)
+        throw std::out_of_range("MeshRenderer::SetSharedMaterial: slot");
+    if (slot >= MaterialCount())
+    {
+        m_materials.resize(static_cast<size_t>(slot) + 1);
+        m_own.resize(static_cast<size_t>(slot) + 1, false);
+    }
+    m_materials[static_cast<size_t>(slot)] = std::move(material);
+    m_own[static_cast<size_t>(slot)] = false;
+}
+
+void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials)
+{
+    m_materials = std::move(materials);
+    m_own.assign(m_materials.size(), false);
+}
+
+Material* MeshRenderer::GetMaterial(int slot)
+{
+    if (slot < 0 || slot >= MaterialCount() || !m_materials[static_cast<size_t>(slot)])
+        return nullptr;
+    const size_t i = static_cast<size_t>(slot);
+    if (!m_own[i])
+    {
+        m_materials[i] = m_materials[i]->Clone();
+        m_own[i] = true;
+    }
+    return m_materials[i].get();
+}
+
+bool MeshRenderer::HasOwnMaterial(int slot) const
+{
+    return slot >= 0 && slot < MaterialCount() && m_own[static_cast<size_t>(slot)];
+}
+
+} // namespace Engine

@@ -1,0 +1,214 @@
+#include "Engine/Render/Primitives.h"
+
+#include "Engine/Render/Mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace Engine::Primitives
+{
+namespace
+{
+
+constexpr float TWO_PI = 6.28318531f;
+
+// Collects triangles; flat faces get their own vertices, smooth ones share.
+struct Builder
+{
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> indices;
+
+    uint32_t Vertex(const Vector3& p, const Vector3& n, const Vector2& uv = Vector2(0.0f))
+    {
+        positions.push_back(p);
+        normals.push_back(n);
+        uvs.push_back(uv);
+        return static_cast<uint32_t>(positions.size() - 1);
+    }
+    void Triangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+    // A flat polygon, fanned from its first corner; corners counter-clockwise seen from outside.
+    void FlatPolygon(std::initializer_list<Vector3> corners)
+    {
+        const std::vector<Vector3> c(corners);
+        const Vector3 n = glm::normalize(glm::cross(c[1] - c[0], c[2] - c[0]));
+        const uint32_t first = static_cast<uint32_t>(positions.size());
+        for (const Vector3& p : c)
+            Vertex(p, n);
+        for (uint32_t i = 1; i + 1 < c.size(); ++i)
+            Triangle(first, first + i, first + i + 1);
+    }
+    std::shared_ptr<Mesh> Finish(const char* name)
+    {
+        auto mesh = std::make_shared<Mesh>(name);
+        mesh->SetPositions(std::move(positions));
+        mesh->SetNormals(std::move(normals));
+        mesh->SetUVs(std::move(uvs));
+        mesh->SetIndices(std::move(indices));
+        return mesh;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Mesh> Box(const Vector3& size)
+{
+    const Vector3 h = size * 0.5f;
+    Builder b;
+    b.FlatPolygon({{h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}});     // +x
+    b.FlatPolygon({{-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x, -h.y, -h.z}}); // -x
+    b.FlatPolygon({{-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}});     // +y
+    b.FlatPolygon({{-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}}); // -y
+    b.FlatPolygon({{h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, -h.y, h.z}});     // +z
+    b.FlatPolygon({{-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}}); // -z
+    return b.Finish("Box");
+}
+
+std::shared_ptr<Mesh> Sphere(float radius, int subdivisions)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (Vector3& p : v)
+        p = glm::normalize(p);
+    std::vector<std::array<uint32_t, 3>> faces = {
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (int s = 0; s < std::clamp(subdivisions, 0, 6); ++s)
+    {
+        std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
+        auto middle = [&](uint32_t a, uint32_t b)
+        {
+            const auto key = std::minmax(a, b);
+            if (auto it = middles.find(key); it != middles.end())
+                return it->second;
+            v.push_back(glm::normalize(v[a] + v[b]));
+            return middles[key] = static_cast<uint32_t>(v.size() - 1);
+        };
+        std::vector<std::array<uint32_t, 3>> next;
+        for (const auto& f : faces)
+        {
+            const uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+            next.insert(next.end(), {{f[0], ab, ca}, {f[1], bc, ab}, {f[2], ca, bc}, {ab, bc, ca}});
+        }
+        faces = std::move(next);
+    }
+    Builder b;
+    for (const Vector3& n : v)
+        b.Vertex(n * radius, n, {0.5f + std::atan2(n.z, n.x) / TWO_PI, 0.5f - std::asin(n.y) / 3.14159265f});
+    for (const auto& f : faces)
+        b.Triangle(f[0], f[1], f[2]);
+    return b.Finish("Sphere");
+}
+
+std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments)
+{
+    segments = std::max(segments, 3);
+    const float h = height * 0.5f;
+    Builder b;
+    const uint32_t topCenter = b.Vertex({0, h, 0}, Vectors::Up);
+    const uint32_t bottomCenter = b.Vertex({0, -h, 0}, Vectors::Down);
+    for (int i = 0; i < segments; ++i)
+    {
+        const float a0 = TWO_PI * static_cast<float>(i) / static_cast<float>(segments);
+        const float a1 = TWO_PI * static_cast<float>(i + 1) / static_cast<float>(segments);
+        const Vector3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+        const uint32_t s0 = b.Vertex(d0 * radius + Vector3(0, -h, 0), d0),
+                       s1 = b.Vertex(d1 * radius + Vector3(0, -h, 0), d1);
+        const uint32_t s2 = b.Vertex(d1 * radius + Vector3(0, h, 0), d1),
+                       s3 = b.Vertex(d0 * radius + Vector3(0, h, 0), d0);
+        // Angles grow from +x towards +z, which is clockwise seen from above: wind accordingly.
+        b.Triangle(s0, s2, s1);
+        b.Triangle(s0, s3, s2);
+        const uint32_t t0 = b.Vertex(d0 * radius + Vector3(0, h, 0), Vectors::Up);
+        const uint32_t t1 = b.Vertex(d1 * radius + Vector3(0, h, 0), Vectors::Up);
+        b.Triangle(topCenter, t1, t0);
+        const uint32_t u0 = b.Vertex(d0 * radius + Vector3(0, -h, 0), Vectors::Down);
+        const uint32_t u1 = b.Vertex(d1 * radius + Vector3(0, -h, 0), Vectors::Down);
+        b.Triangle(bottomCenter, u0, u1);
+    }
+    return b.Finish("Cylinder");
+}
+
+std::shared_ptr<Mesh> Hull(float length, float width, float height, float bowLength)
+{
+    bowLength = std::clamp(bowLength, 0.0f, length);
+    const float hl = length * 0.5f, hw = width * 0.5f, hh = height * 0.5f;
+    const float keel = 0.6f; // the keel is this fraction of the deck's width
+    const float bowStart = hl - bowLength;
+    // Deck outline (y = +hh) and keel outline (y = -hh), counter-clockwise seen from above
+    // is stern-left, bow-left... listed here from the stern round by the right side.
+    const Vector3 dSR{hw, hh, -hl}, dBR{hw, hh, bowStart}, dTip{0, hh, hl}, dBL{-hw, hh, bowStart},
+        dSL{-hw, hh, -hl};
+    const Vector3 kSR{hw * keel, -hh, -hl}, kBR{hw * keel, -hh, bowStart},
+        kTip{0, -hh, hl - bowLength * 0.3f}, kBL{-hw * keel, -hh, bowStart}, kSL{-hw * keel, -hh, -hl};
+    Builder b;
+    b.FlatPolygon({dSL, dBL, dTip, dBR, dSR}); // deck, facing up
+    b.FlatPolygon({kSR, kBR, kTip, kBL, kSL}); // keel, facing down
+    b.FlatPolygon({kSL, dSL, dSR, kSR});       // stern
+    b.FlatPolygon({kSR, dSR, dBR, kBR});       // right side
+    b.FlatPolygon({kBR, dBR, dTip, kTip});     // right bow
+    b.FlatPolygon({kTip, dTip, dBL, kBL});     // left bow
+    b.FlatPolygon({kBL, dBL, dSL, kSL});       // left side
+    return b.Finish("Hull");
+}
+
+std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float thickness)
+{
+    teeth = std::max(teeth, 3);
+    const float h = thickness * 0.5f;
+    const int corners = teeth * 2; // a tooth tip and a notch each
+    std::vector<Vector3> rim;
+    for (int i = 0; i < corners; ++i)
+    {
+        // Tips lean forward a little so the blade reads as a saw, not a star.
+        const float a =
+            TWO_PI * (static_cast<float>(i) + (i % 2 ? 0.0f : 0.35f)) / static_cast<float>(corners);
+        const float r = i % 2 ? radius - toothDepth : radius;
+        rim.emplace_back(std::cos(a) * r, 0.0f, std::sin(a) * r);
+    }
+    Builder b;
+    const uint32_t top = b.Vertex({0, h, 0}, Vectors::Up), bottom = b.Vertex({0, -h, 0}, Vectors::Down);
+    for (int i = 0; i < corners; ++i)
+    {
+        const Vector3 p0 = rim[static_cast<size_t>(i)], p1 = rim[static_cast<size_t>((i + 1) % corners)];
+        b.Triangle(top, b.Vertex(p1 + Vector3(0, h, 0), Vectors::Up),
+                   b.Vertex(p0 + Vector3(0, h, 0), Vectors::Up));
+        b.Triangle(bottom, b.Vertex(p0 - Vector3(0, h, 0), Vectors::Down),
+                   b.Vertex(p1 - Vector3(0, h, 0), Vectors::Down));
+        b.FlatPolygon(
+            {p0 - Vector3(0, h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), p1 - Vector3(0, h, 0)});
+    }
+    return b.Finish("SawBlade");
+}
+
+std::shared_ptr<Mesh> PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ)
+{
+    cellsX = std::max(cellsX, 1);
+    cellsZ = std::max(cellsZ, 1);
+    Builder b;
+    for (int z = 0; z <= cellsZ; ++z)
+        for (int x = 0; x <= cellsX; ++x)
+        {
+            const float u = static_cast<float>(x) / static_cast<float>(cellsX);
+            const float v = static_cast<float>(z) / static_cast<float>(cellsZ);
+            b.Vertex({(u - 0.5f) * sizeX, 0.0f, (v - 0.5f) * sizeZ}, Vectors::Up, {u, v});
+        }
+    const uint32_t row = static_cast<uint32_t>(cellsX + 1);
+    for (uint32_t z = 0; z < static_cast<uint32_t>(cellsZ); ++z)
+        for (uint32_t x = 0; x < static_cast<uint32_t>(cellsX); ++x)
+        {
+            const uint32_t i = z * row + x;
+            // Counter-clockwise seen from above (+y) means x then -z... keep the normal up.
+            b.Triangle(i, i + row, i + 1);
+            b.Triangle(i + 1, i + row, i + row + 1);
+        }
+    return b.Finish("PlaneGrid");
+}
+
+} // namespace Engine::Primitives

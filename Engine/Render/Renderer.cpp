@@ -1,0 +1,640 @@
+// Sections: shaders / GPU state / registration / frame / mesh batches / particles and lines /
+// overlays.
+
+#include "Engine/Render/Renderer.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Platform/Screen.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/GraphicsDevice.h"
+#include "Engine/Render/Light.h"
+#include "Engine/Render/LineRenderer.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace Engine
+{
+namespace
+{
+
+bool g_invertCulling = false;
+
+// ---- Shaders
+
+const char* MESH_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in mat4 i_model;
+layout(location = 8) in vec4 i_color;
+uniform mat4 u_viewProjection;
+uniform float u_time;
+uniform vec3 u_wave; // height, length, speed
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out float v_crest;
+void main()
+{
+    vec4 world = i_model * vec4(a_position, 1.0);
+    vec3 normal = normalize(transpose(inverse(mat3(i_model))) * a_normal);
+    v_crest = 0.0;
+#ifdef WATER
+    // Two travelling sine waves across the sea; the height is their sum, the normal its slope.
+    float k = 6.2831853 / max(u_wave.y, 0.01);
+    vec2 d1 = vec2(0.8, 0.6);
+    vec2 d2 = vec2(-0.4, 0.9);
+    float p1 = k * dot(d1, world.xz) - u_time * u_wave.z * k;
+    float p2 = 1.7 * k * dot(d2, world.xz) - 1.3 * u_time * u_wave.z * k;
+    float a = u_wave.x / 1.5;
+    world.y += a * (sin(p1) + 0.5 * sin(p2));
+    vec2 slope = a * k * (cos(p1) * d1 + 0.85 * cos(p2) * d2);
+    normal = normalize(vec3(-slope.x, 1.0, -slope.y));
+    v_crest = clamp(0.5 + 0.5 * (sin(p1) + 0.5 * sin(p2)) / 1.5, 0.0, 1.0);
+#endif
+    v_normal = normal;
+    v_color = a_color * i_color;
+    v_uv = a_uv;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* MESH_FRAGMENT = R"(
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in float v_crest;
+uniform sampler2D u_texture;
+uniform int u_useTexture;
+uniform vec3 u_lightDirection; // the way the light travels
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec4 u_crestColor;
+out vec4 o_color;
+void main()
+{
+    vec4 base = v_color;
+    if (u_useTexture != 0)
+        base *= texture(u_texture, v_uv);
+#ifdef UNLIT
+    o_color = base;
+#else
+    float diffuse = max(dot(normalize(v_normal), -u_lightDirection), 0.0);
+    vec3 rgb = base.rgb * (u_ambient + u_lightColor * diffuse);
+#ifdef WATER
+    rgb = mix(rgb, u_crestColor.rgb, smoothstep(0.8, 1.0, v_crest) * u_crestColor.a);
+#endif
+    o_color = vec4(rgb, base.a);
+#endif
+}
+)";
+
+const char* DYNAMIC_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+out vec2 v_uv;
+void main()
+{
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* DYNAMIC_FRAGMENT = R"(
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_texture;
+uniform int u_mode; // 0 solid, 1 soft round dot, 2 textured
+out vec4 o_color;
+void main()
+{
+    vec4 c = v_color;
+    if (u_mode == 1)
+        c.a *= 1.0 - smoothstep(0.4, 1.0, length(v_uv * 2.0 - 1.0));
+    else if (u_mode == 2)
+        c *= texture(u_texture, v_uv);
+    if (c.a < 0.004)
+        discard;
+    o_color = c;
+}
+)";
+
+enum DynamicMode
+{
+    SolidMode = 0,
+    SoftDotMode = 1,
+    TexturedMode = 2,
+};
+
+struct MeshUniforms
+{
+    int viewProjection, time, wave, texture, useTexture, lightDirection, lightColor, ambient, crestColor;
+    void Find(const ShaderProgram& p)
+    {
+        viewProjection = p.Uniform("u_viewProjection");
+        time = p.Uniform("u_time");
+        wave = p.Uniform("u_wave");
+        texture = p.Uniform("u_texture");
+        useTexture = p.Uniform("u_useTexture");
+        lightDirection = p.Uniform("u_lightDirection");
+        lightColor = p.Uniform("u_lightColor");
+        ambient = p.Uniform("u_ambient");
+        crestColor = p.Uniform("u_crestColor");
+    }
+};
+
+} // namespace
+
+// ---- GPU state
+
+struct Renderer::GpuState
+{
+    uint64_t generation = 0;
+    bool ok = false;
+    ShaderProgram programs[3]; // lit, unlit, water (particles on meshes draw unlit)
+    MeshUniforms uniforms[3];
+    ShaderProgram dynamic;
+    int dynamicViewProjection = -1, dynamicMode = -1, dynamicTexture = -1;
+    unsigned instanceBuffer = 0;
+    unsigned dynamicVao = 0, dynamicVertexBuffer = 0, dynamicIndexBuffer = 0;
+
+    ~GpuState()
+    {
+        if (generation != GraphicsDevice::Generation())
+            return;
+        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteBuffers(1, &dynamicVertexBuffer);
+        glDeleteBuffers(1, &dynamicIndexBuffer);
+        glDeleteVertexArrays(1, &dynamicVao);
+    }
+
+    bool Build()
+    {
+        generation = GraphicsDevice::Generation();
+        const char* defines[3] = {"#define LIT", "#define UNLIT", "#define WATER"};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (!programs[i].Build(MESH_VERTEX, MESH_FRAGMENT, defines[i]))
+                return false;
+            uniforms[i].Find(programs[i]);
+        }
+        if (!dynamic.Build(DYNAMIC_VERTEX, DYNAMIC_FRAGMENT))
+            return false;
+        dynamicViewProjection = dynamic.Uniform("u_viewProjection");
+        dynamicMode = dynamic.Uniform("u_mode");
+        dynamicTexture = dynamic.Uniform("u_texture");
+        glGenBuffers(1, &instanceBuffer);
+        glGenVertexArrays(1, &dynamicVao);
+        glGenBuffers(1, &dynamicVertexBuffer);
+        glGenBuffers(1, &dynamicIndexBuffer);
+        glBindVertexArray(dynamicVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIndexBuffer);
+        BindDynamicVertexLayout();
+        glBindVertexArray(0);
+        return true;
+    }
+};
+
+Renderer::Renderer(World& world) : m_world(world) {}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::EnsureGpu()
+{
+    if (m_gpu && m_gpu->generation == GraphicsDevice::Generation())
+        return m_gpu->ok;
+    m_gpu = std::make_unique<GpuState>();
+    m_gpu->ok = m_gpu->Build();
+    return m_gpu->ok;
+}
+
+void Renderer::SetInvertCulling(bool invert) noexcept
+{
+    g_invertCulling = invert;
+}
+
+bool Renderer::InvertCulling() noexcept
+{
+    return g_invertCulling;
+}
+
+// ---- Registration
+
+namespace
+{
+template <class T> void AddOnce(std::vector<T*>& list, T& item)
+{
+    if (std::find(list.begin(), list.end(), &item) == list.end())
+        list.push_back(&item);
+}
+} // namespace
+
+void Renderer::Register(Camera& camera)
+{
+    AddOnce(m_cameras, camera);
+}
+void Renderer::Unregister(Camera& camera)
+{
+    std::erase(m_cameras, &camera);
+}
+void Renderer::Register(MeshRenderer& renderer)
+{
+    AddOnce(m_meshRenderers, renderer);
+}
+void Renderer::Unregister(MeshRenderer& renderer)
+{
+    std::erase(m_meshRenderers, &renderer);
+}
+void Renderer::Register(Light& light)
+{
+    AddOnce(m_lights, light);
+}
+void Renderer::Unregister(Light& light)
+{
+    std::erase(m_lights, &light);
+}
+void Renderer::Register(LineRenderer& line)
+{
+    AddOnce(m_lines, line);
+}
+void Renderer::Unregister(LineRenderer& line)
+{
+    std::erase(m_lines, &line);
+}
+void Renderer::Register(ParticleSystem& particles)
+{
+    AddOnce(m_particleSystems, particles);
+}
+void Renderer::Unregister(ParticleSystem& particles)
+{
+    std::erase(m_particleSystems, &particles);
+}
+
+Light* Renderer::MainLight() const noexcept
+{
+    for (Light* light : m_lights)
+        if (light->IsActiveAndEnabled())
+            return light;
+    return nullptr;
+}
+
+// ---- Frame
+
+void Renderer::Render()
+{
+    m_stats = {};
+    if (!GraphicsDevice::IsAvailable() || !EnsureGpu())
+        return;
+    m_cameraOrder.clear();
+    for (Camera* camera : m_cameras)
+        if (camera->IsActiveAndEnabled())
+            m_cameraOrder.push_back(camera);
+    std::stable_sort(m_cameraOrder.begin(), m_cameraOrder.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    // Hooks may destroy or disable cameras: hold handles, not the raw list.
+    std::vector<Ref<Camera>> order(m_cameraOrder.begin(), m_cameraOrder.end());
+    for (const Ref<Camera>& camera : order)
+        if (camera && camera->IsActiveAndEnabled())
+            DrawCamera(*camera);
+    DrawOverlays();
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawCamera(Camera& camera)
+{
+    Camera::onPreRender.Invoke(camera);
+    const Rect r = camera.PixelRect();
+    const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+    const GLsizei w = static_cast<GLsizei>(r.width), h = static_cast<GLsizei>(r.height);
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (camera.ClearMode() == CameraClear::SolidColor)
+    {
+        const Color c = camera.BackgroundColor();
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    else if (camera.ClearMode() == CameraClear::DepthOnly)
+        glClear(GL_DEPTH_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view matrix negates z, which turns the meshes' counter-clockwise fronts clockwise on
+    // screen; a mirrored projection turns them back.
+    glFrontFace(g_invertCulling ? GL_CCW : GL_CW);
+    glDisable(GL_BLEND);
+
+    const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+    CollectBatches(camera);
+    DrawBatches(viewProjection, false);
+    DrawLines(camera, viewProjection);
+    DrawBatches(viewProjection, true);
+    DrawParticles(camera, viewProjection);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    ++m_stats.cameras;
+    Camera::onPostRender.Invoke(camera);
+}
+
+// ---- Mesh batches
+
+void Renderer::CollectBatches(const Camera& camera)
+{
+    m_items.clear();
+    const LayerMask mask = camera.CullingMask();
+    for (MeshRenderer* renderer : m_meshRenderers)
+    {
+        Mesh* mesh = renderer->GetMesh().get();
+        if (!mesh || !renderer->IsVisible() || !renderer->IsActiveAndEnabled() ||
+            !mask.Contains(renderer->GetGameObject().Layer()))
+            continue;
+        const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
+        const auto& subMeshes = mesh->SubMeshes();
+        for (size_t s = 0; s < subMeshes.size(); ++s)
+        {
+            const Material* material = renderer->SharedMaterial(static_cast<int>(s)).get();
+            if (!material || subMeshes[s].indexCount == 0)
+                continue;
+            const Color c = material->GetColor();
+            const ShaderKind kind =
+                material->Kind() == ShaderKind::Particle ? ShaderKind::Unlit : material->Kind();
+            m_items.push_back({material->IsTransparent(), static_cast<int>(kind),
+                               material->GetTexture().get(), kind == ShaderKind::Water ? material : nullptr,
+                               mesh, static_cast<uint32_t>(s), material,
+                               InstanceData{model, Vector4(c.r, c.g, c.b, c.a)}});
+        }
+    }
+    auto key = [](const BatchItem& i)
+    { return std::tie(i.transparent, i.kind, i.texture, i.water, i.mesh, i.subMesh); };
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&](const BatchItem& a, const BatchItem& b) { return key(a) < key(b); });
+    m_instanceData.resize(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_instanceData[i] = m_items[i].instance;
+    if (m_instanceData.empty())
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, m_gpu->instanceBuffer);
+    const auto bytes = static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(InstanceData));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW); // orphan last camera's data
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_instanceData.data());
+}
+
+void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
+{
+    if (transparent)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    const Light* light = MainLight();
+    const Vector3 lightDirection = light ? light->Direction() : glm::normalize(Vector3(0.3f, -1.0f, 0.5f));
+    const Color lightColor = light ? light->GetColor() : Color::White();
+    const float intensity = light ? light->Intensity() : 1.0f;
+    const Color ambient = light ? light->Ambient() : Color{0.35f, 0.38f, 0.45f, 1.0f};
+    const auto time = static_cast<float>(m_world.GetTime().time);
+
+    int boundKind = -1;
+    size_t i = 0;
+    while (i < m_items.size())
+    {
+        const BatchItem& first = m_items[i];
+        size_t end = i + 1;
+        while (end < m_items.size() && m_items[end].transparent == first.transparent &&
+               m_items[end].kind == first.kind && m_items[end].texture == first.texture &&
+               m_items[end].water == first.water && m_items[end].mesh == first.mesh &&
+               m_items[end].subMesh == first.subMesh)
+            ++end;
+        if (first.transparent != transparent)
+        {
+            i = end;
+            continue;
+        }
+        const unsigned vao = first.mesh->Upload();
+        if (vao)
+        {
+            const MeshUniforms& u = m_gpu->uniforms[first.kind];
+            if (boundKind != first.kind)
+            {
+                m_gpu->programs[first.kind].Use();
+                glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+                glUniform3f(u.lightDirection, lightDirection.x, lightDirection.y, lightDirection.z);
+                glUniform3f(u.lightColor, lightColor.r * intensity, lightColor.g * intensity,
+                            lightColor.b * intensity);
+                glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
+                glUniform1f(u.time, time);
+                glUniform1i(u.texture, 0);
+                boundKind = first.kind;
+            }
+            if (first.water)
+            {
+                const Color crest = first.water->GetColor(Material::CrestColor);
+                glUniform3f(u.wave, first.water->GetFloat(Material::WaveHeight, 0.15f),
+                            first.water->GetFloat(Material::WaveLength, 6.0f),
+                            first.water->GetFloat(Material::WaveSpeed, 1.5f));
+                glUniform4f(u.crestColor, crest.r, crest.g, crest.b, crest.a);
+            }
+            glUniform1i(u.useTexture, first.texture ? 1 : 0);
+            if (first.texture)
+            {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, first.texture->Upload());
+            }
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m_gpu->instanceBuffer);
+            BindInstanceLayout(i * sizeof(InstanceData));
+            const SubMesh& sub = first.mesh->SubMeshes()[first.subMesh];
+            const auto instances = static_cast<GLsizei>(end - i);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
+                instances);
+            ++m_stats.drawCalls;
+            m_stats.instances += instances;
+            m_stats.triangles += static_cast<int>(sub.indexCount / 3) * instances;
+        }
+        i = end;
+    }
+    glBindVertexArray(0);
+}
+
+// ---- Particles and lines
+
+void Renderer::PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp,
+                        const Color& color)
+{
+    const auto base = static_cast<uint32_t>(m_dynamicVertices.size());
+    const Vector4 c(color.r, color.g, color.b, color.a);
+    m_dynamicVertices.push_back({center - halfRight - halfUp, {0.0f, 0.0f}, c});
+    m_dynamicVertices.push_back({center + halfRight - halfUp, {1.0f, 0.0f}, c});
+    m_dynamicVertices.push_back({center + halfRight + halfUp, {1.0f, 1.0f}, c});
+    m_dynamicVertices.push_back({center - halfRight + halfUp, {0.0f, 1.0f}, c});
+    m_dynamicIndices.insert(m_dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Renderer::UploadDynamic()
+{
+    glBindVertexArray(m_gpu->dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_gpu->dynamicVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicVertices.size() * sizeof(DynamicVertex)),
+                 m_dynamicVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicIndices.size() * sizeof(uint32_t)),
+                 m_dynamicIndices.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode)
+{
+    m_gpu->dynamic.Use();
+    glUniformMatrix4fv(m_gpu->dynamicViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform1i(m_gpu->dynamicMode, mode);
+    glUniform1i(m_gpu->dynamicTexture, 0);
+    if (run.texture)
+    {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, run.texture->Upload());
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(run.firstIndex * sizeof(uint32_t)));
+    ++m_stats.drawCalls;
+    m_stats.triangles += static_cast<int>(run.indexCount / 3);
+}
+
+void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection)
+{
+    m_particleOrder.clear();
+    for (ParticleSystem* system : m_particleSystems)
+        if (system->IsActiveAndEnabled() && system->ParticleCount() > 0 &&
+            camera.CullingMask().Contains(system->GetGameObject().Layer()))
+            m_particleOrder.push_back(system);
+    if (m_particleOrder.empty())
+        return;
+    std::stable_sort(m_particleOrder.begin(), m_particleOrder.end(),
+                     [](const ParticleSystem* a, const ParticleSystem* b)
+                     { return a->Settings().texture.get() < b->Settings().texture.get(); });
+    const Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
+    m_dynamicVertices.clear();
+    m_dynamicIndices.clear();
+    m_dynamicRuns.clear();
+    for (const ParticleSystem* system : m_particleOrder)
+    {
+        Texture* texture = system->Settings().texture.get();
+        if (m_dynamicRuns.empty() || m_dynamicRuns.back().texture != texture)
+            m_dynamicRuns.push_back({texture, m_dynamicIndices.size(), 0});
+        for (const Particle& p : system->Particles())
+        {
+            const float half = system->SizeOf(p) * 0.5f;
+            PushQuad(p.position, right * half, up * half, system->ColorOf(p));
+            ++m_stats.particles;
+        }
+        m_dynamicRuns.back().indexCount = m_dynamicIndices.size() - m_dynamicRuns.back().firstIndex;
+    }
+    UploadDynamic();
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DynamicRun& run : m_dynamicRuns)
+        DrawDynamicRun(viewProjection, run, run.texture ? TexturedMode : SoftDotMode);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawLines(const Camera& camera, const Matrix4& viewProjection)
+{
+    m_dynamicVertices.clear();
+    m_dynamicIndices.clear();
+    const Vector3 eye = camera.GetTransform().Position();
+    const Vector3 forward = camera.GetTransform().Forward();
+    const bool orthographic = camera.Projection() == CameraProjection::Orthographic;
+    for (const LineRenderer* line : m_lines)
+    {
+        if (!line->IsActiveAndEnabled() || line->PositionCount() < 2 ||
+            !camera.CullingMask().Contains(line->GetGameObject().Layer()))
+            continue;
+        line->GetWorldPositions(m_linePoints);
+        const float half = line->Width() * 0.5f;
+        for (size_t i = 0; i + 1 < m_linePoints.size(); ++i)
+        {
+            const Vector3 a = m_linePoints[i], b = m_linePoints[i + 1];
+            const Vector3 along = b - a;
+            const Vector3 toEye = orthographic ? -forward : eye - (a + b) * 0.5f;
+            Vector3 side = glm::cross(along, toEye);
+            if (glm::length(side) < 1e-9f)
+                continue; // seen end on: nothing to draw
+            side = glm::normalize(side) * half;
+            PushQuad((a + b) * 0.5f, along * 0.5f, side, line->GetColor());
+        }
+    }
+    if (m_dynamicIndices.empty())
+        return;
+    UploadDynamic();
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND); // a line's colour may be see-through
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawDynamicRun(viewProjection, {nullptr, 0, m_dynamicIndices.size()}, SolidMode);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+// ---- Overlays
+
+int Renderer::AddOverlayPass(std::function<void()> draw, int order)
+{
+    const int id = m_nextOverlayId++;
+    auto at = std::upper_bound(m_overlays.begin(), m_overlays.end(), order,
+                               [](int o, const OverlayPass& pass) { return o < pass.order; });
+    m_overlays.insert(at, {id, order, std::move(draw)});
+    return id;
+}
+
+void Renderer::RemoveOverlayPass(int id)
+{
+    // Cleared rather than erased: a pass may remove itself while the passes run.
+    for (OverlayPass& pass : m_overlays)
+        if (pass.id == id)
+            pass.draw = nullptr;
+}
+
+void Renderer::DrawOverlays()
+{
+    std::erase_if(m_overlays, [](const OverlayPass& p) { return !p.draw; });
+    if (m_overlays.empty())
+        return;
+    const std::vector<OverlayPass> passes = m_overlays; // passes may add or remove passes
+    for (const OverlayPass& pass : passes)
+    {
+        glViewport(0, 0, Screen::Width(), Screen::Height());
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const bool stillThere = std::any_of(m_overlays.begin(), m_overlays.end(),
+                                            [&](const OverlayPass& p) { return p.id == pass.id && p.draw; });
+        if (stillThere)
+            pass.draw();
+    }
+    glDisable(GL_BLEND);
+}
+
+} // namespace Engine

@@ -1,0 +1,139 @@
+#pragma once
+// The renderer: a system of the world that, at the end of each frame, draws every enabled
+// camera (before-render hooks, opaque batches, transparent batches, particles, lines,
+// after-render hooks) and then the overlay passes (the interface canvases).
+//
+// Draw calls stay few: renderers that share a mesh, a shader kind and a texture are drawn in
+// one instanced call whatever their colours (the colour travels with each instance); all
+// particles of one texture go in one call, all lines in one.
+//
+// Without a GL context (headless) Render does nothing: components still register and the
+// cameras' math works, but no GL function is called.
+
+#include "Engine/Core/Math.h"
+#include "Engine/Core/World.h"
+#include "Engine/Render/RenderLayout.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Engine
+{
+
+class Camera;
+class Light;
+class LineRenderer;
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class ShaderProgram;
+class Texture;
+
+struct RenderStats
+{
+    int drawCalls = 0; // GL draw calls of the last frame, overlays excluded
+    int cameras = 0;   // cameras drawn
+    int instances = 0; // mesh instances drawn (summed over cameras)
+    int particles = 0; // particle quads drawn
+    int triangles = 0;
+};
+
+class Renderer final : public ISystem
+{
+public:
+    explicit Renderer(World& world);
+    ~Renderer() override;
+
+    void Render() override;
+    // After everything else: the interface draws over the world.
+    [[nodiscard]] int Order() const override { return 1000; }
+
+    [[nodiscard]] const RenderStats& Stats() const noexcept { return m_stats; }
+
+    // A pass drawn after all cameras, each frame, lower order first (equal orders in the order
+    // added). The pass finds the viewport on the whole screen, depth test off, blending on.
+    int AddOverlayPass(std::function<void()> draw, int order = 0);
+    void RemoveOverlayPass(int id);
+
+    // Mirrored views swap which winding is the front (a mirror reverses every triangle).
+    // Process-wide graphics state, read when each camera draws.
+    static void SetInvertCulling(bool invert) noexcept;
+    [[nodiscard]] static bool InvertCulling() noexcept;
+
+    // ---- Registration (called by the components when enabled and disabled)
+    void Register(Camera& camera);
+    void Unregister(Camera& camera);
+    void Register(MeshRenderer& renderer);
+    void Unregister(MeshRenderer& renderer);
+    void Register(Light& light);
+    void Unregister(Light& light);
+    void Register(LineRenderer& line);
+    void Unregister(LineRenderer& line);
+    void Register(ParticleSystem& particles);
+    void Unregister(ParticleSystem& particles);
+    [[nodiscard]] const std::vector<Camera*>& Cameras() const noexcept { return m_cameras; }
+    [[nodiscard]] Light* MainLight() const noexcept;
+
+private:
+    // One instance of one sub-mesh. Items that agree on everything but the instance are drawn
+    // in one call; the sort puts opaque first, then groups by kind, texture and mesh.
+    struct BatchItem
+    {
+        bool transparent;
+        int kind; // ShaderKind
+        Texture* texture;
+        const Material* water; // water materials carry uniforms: they batch only with themselves
+        Mesh* mesh;
+        uint32_t subMesh;
+        const Material* material; // the material the batch's uniforms are read from
+        InstanceData instance;
+    };
+    struct DynamicRun
+    {
+        Texture* texture;
+        size_t firstIndex;
+        size_t indexCount;
+    };
+    struct OverlayPass
+    {
+        int id;
+        int order;
+        std::function<void()> draw;
+    };
+    struct GpuState;
+
+    bool EnsureGpu();
+    void DrawCamera(Camera& camera);
+    void CollectBatches(const Camera& camera);
+    void DrawBatches(const Matrix4& viewProjection, bool transparent);
+    void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
+    void DrawLines(const Camera& camera, const Matrix4& viewProjection);
+    void UploadDynamic();
+    void DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode);
+    void PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, const Color& color);
+    void DrawOverlays();
+
+    World& m_world;
+    std::vector<Camera*> m_cameras;
+    std::vector<MeshRenderer*> m_meshRenderers;
+    std::vector<Light*> m_lights;
+    std::vector<LineRenderer*> m_lines;
+    std::vector<ParticleSystem*> m_particleSystems;
+    std::vector<OverlayPass> m_overlays;
+    int m_nextOverlayId = 1;
+
+    std::vector<BatchItem> m_items;           // reused each camera
+    std::vector<InstanceData> m_instanceData; // reused each camera
+    std::vector<DynamicVertex> m_dynamicVertices;
+    std::vector<uint32_t> m_dynamicIndices;
+    std::vector<DynamicRun> m_dynamicRuns;
+    std::vector<ParticleSystem*> m_particleOrder;
+    std::vector<Vector3> m_linePoints;
+    std::vector<Camera*> m_cameraOrder;
+    RenderStats m_stats;
+    std::unique_ptr<GpuState> m_gpu;
+};
+
+} // namespace Engine

@@ -1,0 +1,149 @@
+#include "Engine/Render/Primitives.h"
+
+#include "Engine/Render/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace Engine;
+
+namespace
+{
+
+struct PrimitiveCase
+{
+    const char* name;
+    std::function<std::shared_ptr<Mesh>()> build;
+    bool closed;      // encloses a volume
+    double volume;    // expected enclosed volume when closed (by the shape's formula)
+    double tolerance; // relative
+};
+
+const double PI = 3.14159265358979;
+
+// Volume 0: no closed formula; the hull's own test bounds its volume.
+const PrimitiveCase CASES[] = {
+    {"box",
+     [] {
+         return Primitives::Box({2, 3, 4});
+     },
+     true, 24.0, 1e-5},
+    {"sphere", [] { return Primitives::Sphere(1.5f, 3); }, true, 4.0 / 3.0 * PI * 1.5 * 1.5 * 1.5, 0.02},
+    {"cylinder", [] { return Primitives::Cylinder(0.5f, 2.0f, 64); }, true, PI * 0.25 * 2.0, 0.01},
+    {"hull", [] { return Primitives::Hull(3.0f, 1.2f, 0.8f, 1.0f); }, true, 0.0, 0.0},
+    {"saw", [] { return Primitives::SawBlade(0.5f, 12, 0.1f, 0.05f); }, true, 0.0, 0.0},
+    {"grid", [] { return Primitives::PlaneGrid(10, 6, 5, 3); }, false, 0.0, 0.0},
+};
+
+// Signed volume by the divergence theorem: positive only when every face winds outwards.
+double SignedVolume(const Mesh& mesh)
+{
+    double volume = 0.0;
+    const auto& p = mesh.Positions();
+    const auto& i = mesh.Indices();
+    for (size_t t = 0; t + 2 < i.size(); t += 3)
+        volume +=
+            glm::dot(glm::dvec3(p[i[t]]), glm::cross(glm::dvec3(p[i[t + 1]]), glm::dvec3(p[i[t + 2]]))) / 6.0;
+    return volume;
+}
+
+class PrimitivesTest : public ::testing::TestWithParam<PrimitiveCase>
+{
+};
+
+TEST_P(PrimitivesTest, IsValidWithUnitNormalsThatAgreeWithTheWinding)
+{
+    const auto mesh = GetParam().build();
+    std::string error;
+    ASSERT_TRUE(mesh->IsValid(&error)) << error;
+    ASSERT_GT(mesh->TriangleCount(), 0);
+    const auto& p = mesh->Positions();
+    const auto& n = mesh->Normals();
+    const auto& idx = mesh->Indices();
+    for (const Vector3& normal : n)
+        EXPECT_NEAR(glm::length(normal), 1.0f, 1e-4f);
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    {
+        const Vector3 face = glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]);
+        if (glm::length(face) < 1e-9f)
+            continue;
+        const Vector3 vertexNormals = n[idx[t]] + n[idx[t + 1]] + n[idx[t + 2]];
+        EXPECT_GT(glm::dot(face, vertexNormals), 0.0f)
+            << "triangle " << t / 3 << " winds against its normals";
+    }
+}
+
+TEST_P(PrimitivesTest, ClosedShapesEncloseTheirVolumeWindingOutwards)
+{
+    const PrimitiveCase& c = GetParam();
+    const double volume = SignedVolume(*c.build());
+    if (!c.closed)
+    {
+        EXPECT_NEAR(volume, 0.0, 1e-9) << "a flat open shape encloses nothing";
+        return;
+    }
+    EXPECT_GT(volume, 0.0);
+    if (c.volume > 0.0)
+    {
+        EXPECT_NEAR(volume, c.volume, c.volume * c.tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PrimitivesTest, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HullTest, PointsItsBowAlongForwardAndSitsBetweenKeelAndDeckBoxes)
+{
+    const auto hull = Primitives::Hull(3.0f, 1.2f, 0.8f, 1.0f);
+    const Bounds b = hull->GetBounds();
+    EXPECT_NEAR(b.max.z, 1.5f, 1e-5f);
+    EXPECT_NEAR(b.min.z, -1.5f, 1e-5f);
+    EXPECT_NEAR(b.Size().x, 1.2f, 1e-5f);
+    // Only the bow point reaches the far end: the hull narrows to it.
+    for (const Vector3& p : hull->Positions())
+        if (p.z > 1.49f)
+        {
+            EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+        }
+    const double volume = SignedVolume(*hull);
+    EXPECT_LT(volume, 3.0 * 1.2 * 0.8);       // less than the deck's box
+    EXPECT_GT(volume, 2.0 * 1.2 * 0.6 * 0.8); // more than the keel's box without the bow
+}
+
+TEST(PlaneGridTest, SpansItsSizeFacingUpAtSeaLevel)
+{
+    const auto grid = Primitives::PlaneGrid(10, 6, 5, 3);
+    EXPECT_EQ(grid->Positions().size(), 6u * 4u);
+    EXPECT_EQ(grid->TriangleCount(), 5 * 3 * 2);
+    EXPECT_EQ(grid->GetBounds().min, Vector3(-5, 0, -3));
+    EXPECT_EQ(grid->GetBounds().max, Vector3(5, 0, 3));
+    for (const Vector3& n : grid->Normals())
+        EXPECT_EQ(n, Vectors::Up);
+}
+
+TEST(MeshTest, ReportsBadDataAndCountsEdits)
+{
+    Mesh mesh;
+    mesh.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    mesh.SetIndices({0, 2, 1});
+    mesh.RecalculateNormals();
+    EXPECT_TRUE(mesh.IsValid());
+    EXPECT_EQ(mesh.Normals()[0], Vectors::Up);
+    const uint64_t version = mesh.Version();
+    mesh.SetIndices({0, 2, 3});
+    EXPECT_GT(mesh.Version(), version);
+    std::string error;
+    EXPECT_FALSE(mesh.IsValid(&error));
+    EXPECT_EQ(error, "index out of range");
+    mesh.SetIndices({0, 2});
+    EXPECT_FALSE(mesh.IsValid(&error));
+    mesh.SetIndices({0, 2, 1});
+    mesh.SetColors({Color::White()});
+    EXPECT_FALSE(mesh.IsValid(&error));
+    EXPECT_EQ(error, "vertex arrays differ in length");
+}
+
+} // namespace

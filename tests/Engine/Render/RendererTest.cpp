@@ -1,0 +1,346 @@
+// Real GL on Mesa through SDL's offscreen driver: each test opens a small hidden window,
+// builds a scene, draws one frame and reads the back buffer before any swap.
+
+#include "Engine/Render/Renderer.h"
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Platform/Application.h"
+#include "Engine/Platform/Screen.h"
+#include "Engine/Platform/SdlBackend.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
+#include "Engine/Render/LineRenderer.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/Primitives.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace
+{
+
+constexpr int W = 320;
+constexpr int H = 240;
+const Color SKY{0.2f, 0.3f, 0.5f, 1.0f};
+const Color RED{1, 0, 0, 1};
+const Color SEA{0.05f, 0.25f, 0.9f, 1.0f};
+
+struct Pixel
+{
+    int r, g, b;
+    [[nodiscard]] bool Reddish() const { return r > 80 && r > 2 * g && r > 2 * b; }
+    [[nodiscard]] bool Bluish() const { return b > 60 && b > r + 30 && b > g; }
+    [[nodiscard]] bool Near(const Color& c, int tolerance = 2) const
+    {
+        return std::abs(r - static_cast<int>(c.r * 255 + 0.5f)) <= tolerance &&
+               std::abs(g - static_cast<int>(c.g * 255 + 0.5f)) <= tolerance &&
+               std::abs(b - static_cast<int>(c.b * 255 + 0.5f)) <= tolerance;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        auto backend = SdlBackend::Create({"Render test", W, H, false, false, true}, &error);
+        if (!backend)
+            GTEST_SKIP() << "no OpenGL context through SDL on this machine: " << error;
+        m_backend = backend.get();
+        m_app = std::make_unique<Application>(std::move(backend));
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        Renderer::SetInvertCulling(false);
+        Screen::SetSize(1280, 720);
+    }
+
+    World& TheWorld() { return m_app->GetWorld(); }
+    Renderer& TheRenderer() { return TheWorld().GetSystem<Renderer>(); }
+
+    // One frame drawn and read back, without presenting.
+    void Draw(double seconds = 0.02)
+    {
+        m_backend->PollEvents(TheWorld());
+        TheWorld().Tick(seconds);
+        int w = 0, h = 0;
+        m_backend->ReadPixels(m_pixels, w, h);
+        ASSERT_EQ(w, W);
+        ASSERT_EQ(h, H);
+    }
+    // A pixel by engine screen coordinates (origin bottom left).
+    [[nodiscard]] Pixel At(float x, float y) const
+    {
+        const int px = std::clamp(static_cast<int>(x), 0, W - 1);
+        const int row = std::clamp(H - 1 - static_cast<int>(y), 0, H - 1); // the read-back runs top down
+        const size_t i = (static_cast<size_t>(row) * W + static_cast<size_t>(px)) * 4;
+        return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+    }
+    [[nodiscard]] Pixel AtWorld(const Camera& camera, const Vector3& world) const
+    {
+        const Vector3 s = camera.WorldToScreenPoint(world);
+        return At(s.x, s.y);
+    }
+
+    Camera& MakeCamera(const Vector3& position, const Vector3& target)
+    {
+        GameObject& object = GameObject::Create("Camera");
+        object.GetTransform().SetPosition(position);
+        object.GetTransform().SetRotation(LookRotation(target - position));
+        Camera& camera = object.AddComponent<Camera>();
+        camera.SetBackgroundColor(SKY);
+        return camera;
+    }
+    MeshRenderer& Place(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                        const Vector3& position)
+    {
+        GameObject& object = GameObject::Create(mesh->Name());
+        object.GetTransform().SetPosition(position);
+        return object.AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+    }
+    // The small scene: a camera above and behind, a light, a red box on a blue sea.
+    Camera& BuildSeaScene()
+    {
+        Camera& camera = MakeCamera({0, 4, -7}, {0, 0.5f, 0});
+        GameObject& light = GameObject::Create("Light");
+        light.GetTransform().SetRotation(LookRotation({0.3f, -1.0f, 0.6f}));
+        light.AddComponent<Light>();
+        Place(Primitives::PlaneGrid(40, 40, 40, 40), std::make_shared<Material>(ShaderKind::Water, SEA),
+              Vectors::Zero);
+        Place(Primitives::Box(), std::make_shared<Material>(ShaderKind::Lit, RED), {0, 0.5f, 0});
+        return camera;
+    }
+
+    SdlBackend* m_backend = nullptr;
+    std::unique_ptr<Application> m_app;
+    std::vector<uint8_t> m_pixels;
+};
+
+TEST_F(RendererTest, DrawsTheBoxOnTheSeaWhereTheCameraProjectsThem)
+{
+    Camera& camera = BuildSeaScene();
+    Draw();
+    EXPECT_TRUE(AtWorld(camera, {0, 0.5f, 0}).Reddish()) << AtWorld(camera, {0, 0.5f, 0});
+    EXPECT_TRUE(AtWorld(camera, {0, 1.0f, 0}).Reddish()) << "the lit top";
+    EXPECT_TRUE(AtWorld(camera, {-3, 0, 2}).Bluish()) << AtWorld(camera, {-3, 0, 2});
+    EXPECT_TRUE(AtWorld(camera, {3, 0, -2}).Bluish()) << AtWorld(camera, {3, 0, -2});
+    EXPECT_FALSE(AtWorld(camera, {2.5f, 0.5f, 0}).Reddish()) << "beside the box";
+    EXPECT_TRUE(At(W / 2.0f, H - 1.0f).Near(SKY))
+        << "beyond the sea's edge: the clear colour " << At(W / 2.0f, H - 1.0f);
+    EXPECT_EQ(TheRenderer().Stats().cameras, 1);
+    EXPECT_EQ(TheRenderer().Stats().drawCalls, 2);
+}
+
+TEST_F(RendererTest, ScreenshotIsTheFlippedBackBufferAsPng)
+{
+    BuildSeaScene();
+    Draw();
+    const std::string path = (std::filesystem::temp_directory_path() / "naval_render_test.png").string();
+    ASSERT_TRUE(m_backend->SaveScreenshot(path));
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* image = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    size_t differing = 0;
+    for (size_t i = 0; i < m_pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            differing += image[i + c] != m_pixels[i + c];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(image[3], 255);
+    stbi_image_free(image);
+    std::filesystem::remove(path);
+}
+
+// Renderers sharing a mesh and a kind batch into one instanced call, even with their own
+// material copies in other colours.
+TEST_F(RendererTest, ManyBoxesSharingAMeshTakeOneDrawCall)
+{
+    Camera& camera = MakeCamera({0, 30, -0.01f}, {0, 0, 0});
+    auto box = Primitives::Box();
+    auto red = std::make_shared<Material>(ShaderKind::Lit, RED);
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 50; ++i)
+        boxes.push_back(
+            &Place(box, red,
+                   {static_cast<float>(i % 10) * 2.5f - 11.25f, 0, static_cast<float>(i / 10) * 2.5f - 5}));
+    boxes[7]->GetMaterial()->SetColor({0, 1, 0, 1});
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().drawCalls, 1);
+    EXPECT_EQ(TheRenderer().Stats().instances, 50);
+    EXPECT_EQ(TheRenderer().Stats().triangles, 50 * 12);
+    const Pixel green = AtWorld(camera, boxes[7]->GetTransform().Position() + Vector3(0, 0.5f, 0));
+    EXPECT_TRUE(green.g > 80 && green.g > 2 * green.r) << green;
+    EXPECT_TRUE(AtWorld(camera, boxes[8]->GetTransform().Position() + Vector3(0, 0.5f, 0)).Reddish());
+
+    boxes[3]->SetVisible(false);
+    boxes[4]->GetGameObject().SetActive(false);
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().instances, 48);
+    EXPECT_TRUE(AtWorld(camera, boxes[3]->GetTransform().Position()).Near(SKY));
+}
+
+struct CullingCase
+{
+    const char* name;
+    bool mirrored;
+    bool invertCulling;
+    bool quadVisible;
+};
+
+class RendererCullingTest : public RendererTest, public ::testing::WithParamInterface<CullingCase>
+{
+};
+
+// A one-sided quad facing the camera: a mirrored projection shows its back unless culling is
+// inverted with it.
+TEST_P(RendererCullingTest, MirroringNeedsInvertedCulling)
+{
+    const CullingCase& c = GetParam();
+    Camera& camera = MakeCamera({0, 0, -5}, {0, 0, 0});
+    auto unlit = std::make_shared<Material>(ShaderKind::Unlit, RED);
+    MeshRenderer& quad = Place(Primitives::PlaneGrid(2, 2, 1, 1), unlit, Vectors::Zero);
+    quad.GetTransform().SetRotation(EulerDegrees(-90, 0, 0)); // its up now faces the camera
+    if (c.mirrored)
+        camera.SetProjectionOverride(camera.ComputedProjectionMatrix() *
+                                     glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)));
+    Renderer::SetInvertCulling(c.invertCulling);
+    Draw();
+    EXPECT_EQ(At(W / 2.0f, H / 2.0f).Reddish(), c.quadVisible) << At(W / 2.0f, H / 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RendererCullingTest,
+                         ::testing::Values(CullingCase{"plain", false, false, true},
+                                           CullingCase{"mirroredInverted", true, true, true},
+                                           CullingCase{"mirroredOnly", true, false, false},
+                                           CullingCase{"invertedOnly", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a side flip does: before the render, mirror the projection and invert culling; after
+// it, restore culling. The box left of centre then appears right of it, and the camera's
+// conversions (the mirrored projection stays) agree with the picture.
+TEST_F(RendererTest, HooksAroundEachCameraThenOverlaysInOrder)
+{
+    Camera& camera = MakeCamera({0, 6, -6}, {0, 0, 0});
+    Place(Primitives::Box(), std::make_shared<Material>(ShaderKind::Lit, RED), {-2, 0.5f, 0});
+    std::vector<std::string> calls;
+    const int pre = Camera::onPreRender.Add(
+        [&](Camera& c)
+        {
+            calls.push_back("pre");
+            c.ResetProjection();
+            c.SetProjectionOverride(c.ProjectionMatrix() * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)));
+            Renderer::SetInvertCulling(true);
+        });
+    const int post = Camera::onPostRender.Add(
+        [&](Camera&)
+        {
+            calls.push_back(Renderer::InvertCulling() ? "post(inverted)" : "post");
+            Renderer::SetInvertCulling(false);
+        });
+    TheRenderer().AddOverlayPass([&] { calls.push_back("overlay 2"); }, 2);
+    const int removed = TheRenderer().AddOverlayPass([&] { calls.push_back("removed"); }, 0);
+    TheRenderer().AddOverlayPass([&] { calls.push_back("overlay 1"); }, 1);
+    TheRenderer().RemoveOverlayPass(removed);
+    Draw();
+    Camera::onPreRender.Remove(pre);
+    Camera::onPostRender.Remove(post);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre", "post(inverted)", "overlay 1", "overlay 2"}));
+    const Vector3 onScreen = camera.WorldToScreenPoint({-2, 0.5f, 0});
+    EXPECT_GT(onScreen.x, W / 2.0f) << "mirrored: left of the world shows on the right";
+    EXPECT_TRUE(At(onScreen.x, onScreen.y).Reddish()) << At(onScreen.x, onScreen.y);
+    EXPECT_FALSE(At(W - onScreen.x, onScreen.y).Reddish());
+}
+
+TEST_F(RendererTest, ParticlesOfAllSystemsShareOneDrawAndLinesAnother)
+{
+    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+    const Color yellow{1, 1, 0, 1};
+    ParticleSettings settings;
+    settings.playOnAwake = false;
+    settings.rateOverTime = 0.0f;
+    settings.speedMin = settings.speedMax = 0.0f;
+    settings.lifetimeMin = settings.lifetimeMax = 10.0f;
+    settings.sizeMin = settings.sizeMax = 1.5f;
+    settings.colorAtStart = settings.colorAtEnd = yellow;
+    for (const float x : {-3.0f, 3.0f})
+    {
+        GameObject& object = GameObject::Create("Sparks");
+        object.GetTransform().SetPosition({x, 2, 0});
+        object.AddComponent<ParticleSystem>(settings).Emit(20);
+    }
+    GameObject& rope = GameObject::Create("Rope");
+    LineRenderer& line = rope.AddComponent<LineRenderer>();
+    const Vector3 points[] = {{-4, -2, 0}, {0, -2, 0}, {4, -1, 0}};
+    line.SetPositions(points);
+    line.SetWidth(0.4f);
+    line.SetColor({0, 1, 0, 1});
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().drawCalls, 2);
+    EXPECT_EQ(TheRenderer().Stats().particles, 40);
+    for (const float x : {-3.0f, 3.0f})
+    {
+        const Pixel p = AtWorld(camera, {x, 2, 0});
+        EXPECT_TRUE(p.r > 200 && p.g > 200 && p.b < 60) << "particle centre " << p;
+    }
+    const Pixel rope1 = AtWorld(camera, {-2, -2, 0}), rope2 = AtWorld(camera, {2, -1.5f, 0});
+    EXPECT_TRUE(rope1.g > 200 && rope1.r < 40) << rope1;
+    EXPECT_TRUE(rope2.g > 200 && rope2.r < 40) << rope2;
+    EXPECT_TRUE(AtWorld(camera, {0, 0, 0}).Near(SKY));
+}
+
+TEST_F(RendererTest, WaterMovesWithTime)
+{
+    Camera& camera = MakeCamera({0, 3, -8}, {0, 0, 0});
+    auto sea = std::make_shared<Material>(ShaderKind::Water, SEA);
+    sea->SetFloat(Material::WaveHeight, 0.5f);
+    Place(Primitives::PlaneGrid(30, 30, 60, 60), sea, Vectors::Zero);
+    Draw();
+    const std::vector<uint8_t> first = m_pixels;
+    Draw(0.3);
+    size_t changed = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        changed += first[i] != m_pixels[i];
+    EXPECT_GT(changed, first.size() / 50) << "the waves moved";
+    EXPECT_TRUE(AtWorld(camera, {0, 0, 0}).Bluish());
+}
+
+TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports)
+{
+    Camera& left = MakeCamera({0, 0, -5}, {0, 0, 0});
+    left.SetViewport({0.0f, 0.0f, 0.5f, 1.0f});
+    Camera& right = MakeCamera({0, 0, -5}, {0, 0, 0});
+    right.SetViewport({0.5f, 0.0f, 0.5f, 1.0f});
+    right.SetBackgroundColor({0, 0, 0, 1});
+    right.SetDepth(-1.0f);
+    Place(Primitives::Box(), std::make_shared<Material>(ShaderKind::Unlit, RED), Vectors::Zero);
+    std::vector<const Camera*> order;
+    const int pre = Camera::onPreRender.Add([&](Camera& c) { order.push_back(&c); });
+    Draw();
+    Camera::onPreRender.Remove(pre);
+    EXPECT_EQ(order, (std::vector<const Camera*>{&right, &left}));
+    EXPECT_TRUE(At(W * 0.25f, H * 0.5f).Reddish());
+    EXPECT_TRUE(At(W * 0.75f, H * 0.5f).Reddish());
+    EXPECT_TRUE(At(W * 0.05f, H * 0.5f).Near(SKY));
+    EXPECT_TRUE(At(W * 0.95f, H * 0.5f).Near(Color::Black()));
+    EXPECT_EQ(TheRenderer().Stats().drawCalls, 2);
+}
+
+} // namespace
