@@ -1,6 +1,7 @@
 #include "Engine/UI/Canvas.h"
 
 #include "Engine/Core/GameObject.h"
+#include "Engine/UI/CanvasRenderer.h"
 #include "Engine/UI/EventSystem.h"
 #include "Engine/UI/Graphic.h"
 
@@ -67,6 +68,7 @@ void Canvas::OnEnable()
     World& world = GetGameObject().GetWorld();
     world.GetSystem<CanvasRegistry>().Add(*this);
     world.GetSystem<EventSystem>(); // a canvas is what makes pointer events matter
+    world.GetSystem<CanvasRenderer>();
 }
 
 void Canvas::OnDisable()

@@ -1,0 +1,271 @@
+#include "Engine/UI/CanvasRenderer.h"
+
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/Screen.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/CanvasTexture.h"
+#include "Engine/UI/Graphic.h"
+#include "Engine/UI/RectTransform.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace Engine
+{
+namespace
+{
+
+struct GpuVertex
+{
+    float x, y; // screen pixels
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+const char* VERTEX_BODY = R"(
+uniform vec2 uScreen;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main()
+{
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* FRAGMENT_BODY = R"(
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main()
+{
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+GLuint Compile(GLenum kind, const std::string& source)
+{
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::Error(std::string("[Canvas] Shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+uint8_t Scale(uint8_t value, float factor)
+{
+    return static_cast<uint8_t>(static_cast<float>(value) * Clamp01(factor) + 0.5f);
+}
+
+} // namespace
+
+CanvasRenderer::~CanvasRenderer()
+{
+    if (m_context && SDL_GL_GetCurrentContext() == m_context)
+        ReleaseGl();
+}
+
+void CanvasRenderer::ReleaseGl()
+{
+    for (auto& [key, texture] : m_textures)
+        glDeleteTextures(1, &texture.name);
+    m_textures.clear();
+    if (m_program)
+        glDeleteProgram(m_program);
+    if (m_vbo)
+        glDeleteBuffers(1, &m_vbo);
+    if (m_ibo)
+        glDeleteBuffers(1, &m_ibo);
+    if (m_vao)
+        glDeleteVertexArrays(1, &m_vao);
+    m_program = m_vao = m_vbo = m_ibo = 0;
+}
+
+bool CanvasRenderer::EnsureProgram()
+{
+    if (m_program)
+        return true;
+    // Kept to what both desktop GL 3.3 and GL ES 3.0 accept.
+    const std::string header =
+        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
+    const GLuint vs = Compile(GL_VERTEX_SHADER, header + VERTEX_BODY);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + FRAGMENT_BODY);
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vs);
+    glAttachShader(m_program, fs);
+    glLinkProgram(m_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        Log::Error("[Canvas] Shader program does not link");
+        glDeleteProgram(m_program);
+        m_program = 0;
+        return false;
+    }
+    m_screenLocation = glGetUniformLocation(m_program, "uScreen");
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vbo);
+    glGenBuffers(1, &m_ibo);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                          reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+    glBindVertexArray(0);
+    return true;
+}
+
+unsigned CanvasRenderer::TextureFor(const std::shared_ptr<const CanvasTexture>& texture)
+{
+    GpuTexture& gpu = m_textures[texture.get()];
+    if (gpu.source.expired() && gpu.name)
+        gpu.version = 0; // the address was reused by a new texture
+    gpu.source = texture;
+    if (!gpu.name)
+        glGenTextures(1, &gpu.name);
+    glBindTexture(GL_TEXTURE_2D, gpu.name);
+    if (gpu.version != texture->Version())
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->Pixels().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gpu.version = texture->Version();
+    }
+    return gpu.name;
+}
+
+void CanvasRenderer::Render()
+{
+    m_drawCalls = 0;
+    void* context = SDL_GL_GetCurrentContext();
+    if (!context)
+        return;
+    if (context != m_context)
+    {
+        // A new context: the old one's objects are gone with it.
+        m_textures.clear();
+        m_program = m_vao = m_vbo = m_ibo = 0;
+        m_context = context;
+    }
+    const auto* registry = m_world->FindSystem<CanvasRegistry>();
+    if (!registry || !EnsureProgram())
+        return;
+
+    // Forget textures whose owners are gone.
+    for (auto it = m_textures.begin(); it != m_textures.end();)
+    {
+        if (it->second.source.expired())
+        {
+            glDeleteTextures(1, &it->second.name);
+            it = m_textures.erase(it);
+        }
+        else
+            ++it;
+    }
+
+    struct Batch
+    {
+        std::shared_ptr<const CanvasTexture> texture;
+        size_t firstIndex;
+        size_t indexCount;
+    };
+    std::vector<GpuVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<Batch> batches;
+    std::vector<Canvas*> canvases;
+    registry->SortedRootCanvases(canvases);
+    std::vector<Graphic*> graphics;
+    for (Canvas* canvas : canvases)
+    {
+        graphics.clear();
+        canvas->CollectGraphics(graphics);
+        const float scale = canvas->ScaleFactor();
+        for (Graphic* graphic : graphics)
+        {
+            const RectTransform* rect = graphic->GetRectTransform();
+            if (!rect)
+                continue;
+            const VertexHelper& mesh = graphic->Mesh();
+            if (mesh.IndexCount() == 0)
+                continue;
+            const Vector2 pivot = rect->PivotCanvasPosition();
+            const Color tint = graphic->Tint();
+            const auto base = static_cast<uint32_t>(vertices.size());
+            for (const UIVertex& v : mesh.Vertices())
+                vertices.push_back({(pivot.x + v.position.x) * scale, (pivot.y + v.position.y) * scale,
+                                    v.uv0.x, v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
+                                    Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
+            std::shared_ptr<const CanvasTexture> own = graphic->MainTexture();
+            for (const VertexRun& run : mesh.Runs())
+            {
+                std::shared_ptr<const CanvasTexture> texture = run.texture ? run.texture : own;
+                if (!texture)
+                    texture = CanvasTexture::White();
+                if (batches.empty() || batches.back().texture != texture)
+                    batches.push_back({texture, indices.size(), 0});
+                for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
+                    indices.push_back(base + mesh.Indices()[i]);
+                batches.back().indexCount += run.indexCount;
+            }
+        }
+    }
+    if (indices.empty())
+        return;
+
+    glViewport(0, 0, Screen::Width(), Screen::Height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_program);
+    glUniform2f(m_screenLocation, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& batch : batches)
+    {
+        TextureFor(batch.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(batch.firstIndex * sizeof(uint32_t)));
+        ++m_drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+} // namespace Engine

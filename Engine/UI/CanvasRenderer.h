@@ -1,0 +1,53 @@
+#pragma once
+// Draws the canvases over the cameras' picture: every graphic's vertex stream, in drawing
+// order, batched into one GL vertex buffer per frame, one draw call per run of equal texture.
+// Textures are uploaded when first used and again when their version changes. With no GL
+// context current (headless) it does nothing, and layout and hit-testing are unaffected.
+
+#include "Engine/Core/World.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine
+{
+
+class CanvasTexture;
+
+class CanvasRenderer final : public ISystem
+{
+public:
+    explicit CanvasRenderer(World& world) : m_world(&world) {}
+    ~CanvasRenderer() override;
+
+    void Render() override;
+    // After the world's renderer (order 1000): the interface is drawn last, on top.
+    [[nodiscard]] int Order() const override { return 1100; }
+
+    [[nodiscard]] int DrawCallsLastFrame() const noexcept { return m_drawCalls; }
+
+private:
+    struct GpuTexture
+    {
+        std::weak_ptr<const CanvasTexture> source;
+        unsigned name = 0;
+        uint64_t version = 0;
+    };
+    bool EnsureProgram();
+    unsigned TextureFor(const std::shared_ptr<const CanvasTexture>& texture);
+    void ReleaseGl();
+
+    World* m_world;
+    void* m_context = nullptr; // the GL context the objects below belong to
+    unsigned m_program = 0;
+    unsigned m_vao = 0;
+    unsigned m_vbo = 0;
+    unsigned m_ibo = 0;
+    int m_screenLocation = -1;
+    std::unordered_map<const CanvasTexture*, GpuTexture> m_textures;
+    int m_drawCalls = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,84 @@
+#include "Engine/UI/CanvasRenderer.h"
+
+#include "Engine/UI/Image.h"
+#include "tests/Engine/UI/UiTestSupport.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+
+using namespace Engine;
+
+namespace
+{
+
+class CanvasRendererTest : public Testing::UiTest
+{
+protected:
+    CanvasRendererTest() { Screen::SetSize(64, 64); }
+};
+
+TEST_F(CanvasRendererTest, HeadlessFrameDrawsNothingAndStillLaysOut)
+{
+    Canvas& canvas = MakeCanvas();
+    MakeElement(canvas, {0, 0, 32, 32}).AddComponent<Image>();
+    RunFrames();
+    ASSERT_NE(nullptr, World().FindSystem<CanvasRenderer>());
+    EXPECT_EQ(0, World().FindSystem<CanvasRenderer>()->DrawCallsLastFrame());
+}
+
+// Draws into an offscreen GL context when the machine offers one (SDL's offscreen driver).
+TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video: " << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("ui", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+    {
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no GL context: " << SDL_GetError();
+    }
+    {
+        Canvas& top = MakeCanvas(1, "Top");
+        Canvas& bottom = MakeCanvas(0, "Bottom"); // created later, drawn first
+        auto& red = MakeElement(top, {0, 0, 32, 64}, "Red").AddComponent<Image>();
+        red.SetColor({1, 0, 0, 1});
+        auto& blue = MakeElement(bottom, {0, 0, 64, 64}, "Blue").AddComponent<Image>();
+        blue.SetColor({0, 0, 1, 1});
+        auto& half = MakeElement(bottom, {32, 32, 32, 32}, "Half").AddComponent<Image>();
+        half.SetColor({0, 1, 0, 0.5f}); // blended over the blue
+
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        RunFrames();
+        const auto* renderer = World().FindSystem<CanvasRenderer>();
+        EXPECT_EQ(1, renderer->DrawCallsLastFrame()); // one texture (white) for all three
+
+        auto pixel = [](int x, int y)
+        {
+            uint8_t p[4] = {};
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ((std::array<int, 3>{255, 0, 0}), pixel(10, 10)); // the top canvas over the bottom one
+        EXPECT_EQ((std::array<int, 3>{0, 0, 255}), pixel(48, 10));
+        const auto blended = pixel(48, 48);
+        EXPECT_NEAR(0, blended[0], 2);
+        EXPECT_NEAR(128, blended[1], 3);
+        EXPECT_NEAR(127, blended[2], 3);
+    }
+    World().DestroyImmediate(*World().Find("Top"));
+    World().DestroyImmediate(*World().Find("Bottom"));
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
