@@ -1,0 +1,143 @@
+// Costs of the frame's hot paths: posting on the game event bus and iterating the object
+// tracker. Each benchmark reports heap allocations per operation ("allocs/op"); the goal
+// for posts and iterations is 0.
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/World.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/ObjectTracker.h"
+#include "GameModules/Frame/TrackedObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::atomic<int64_t> g_allocations{0};
+}
+
+// Every heap allocation of the program passes here and is counted.
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+struct Shot
+{
+    int damage = 0;
+};
+
+// Allocations counted between construction and Report, divided over the iterations.
+class AllocationCounter
+{
+public:
+    AllocationCounter() : m_start(g_allocations.load()) {}
+    void Report(benchmark::State& state) const
+    {
+        const auto allocations = static_cast<double>(g_allocations.load() - m_start);
+        state.counters["allocs/op"] = allocations / static_cast<double>(state.iterations());
+    }
+
+private:
+    int64_t m_start;
+};
+
+void BM_Post(benchmark::State& state)
+{
+    Game::DefaultEventBus bus(false);
+    int64_t total = 0;
+    std::vector<Game::SubscriptionPtr> subscriptions;
+    for (int64_t i = 0; i < state.range(0); ++i)
+    {
+        // A capture larger than std::function's small buffer: its copy would allocate.
+        const std::string tag = "subscriber " + std::to_string(i);
+        subscriptions.push_back(bus.Subscribe<Shot>([&total, tag](const Shot& s)
+                                                    { total += s.damage + static_cast<int>(tag.size()); }));
+    }
+    bus.Post(Shot{1}); // warms the reusable buffer
+    AllocationCounter counter;
+    for (auto _ : state)
+        bus.Post(Shot{1});
+    counter.Report(state);
+    benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_Post)->Arg(0)->Arg(1)->Arg(10);
+
+struct Boat final : Engine::Component
+{
+    void Awake() override { Game::Track(*this); }
+    int speed = 1;
+};
+
+// A world with 1,000 tracked components.
+class TrackedWorld
+{
+public:
+    TrackedWorld()
+    {
+        for (int i = 0; i < 1000; ++i)
+            Engine::GameObject::Create("boat").AddComponent<Boat>();
+    }
+
+private:
+    Engine::World m_world;
+};
+
+void BM_TrackerIterate(benchmark::State& state)
+{
+    TrackedWorld world;
+    int64_t sum = 0;
+    AllocationCounter counter;
+    for (auto _ : state)
+        for (Boat* boat : Game::ObjectTracker::Get<Boat>())
+            sum += boat->speed;
+    counter.Report(state);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_TrackerIterate);
+
+void BM_TrackerGetAny(benchmark::State& state)
+{
+    TrackedWorld world;
+    AllocationCounter counter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Game::ObjectTracker::GetAny<Boat>());
+    counter.Report(state);
+}
+BENCHMARK(BM_TrackerGetAny);
+
+} // namespace
+
+BENCHMARK_MAIN();
