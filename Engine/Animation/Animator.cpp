@@ -80,6 +80,16 @@ bool Animator::Holds(const AnimatorTransition& t) const
     return true;
 }
 
+const AnimatorTransition* Animator::FindTransition() const
+{
+    // Transitions from any state go first, then those of the current state, each in order.
+    for (const bool fromAny : {true, false})
+        for (const AnimatorTransition& t : m_controller->Transitions())
+            if (t.from.empty() == fromAny && Holds(t))
+                return &t;
+    return nullptr;
+}
+
 void Animator::OnEnable()
 {
     if (m_controller && m_state.empty())
@@ -90,15 +100,13 @@ void Animator::Update()
 {
     if (!m_controller)
         return;
-    for (const AnimatorTransition& t : m_controller->Transitions())
-        if (Holds(t))
-        {
-            for (const AnimatorCondition& c : t.conditions)
-                if (c.kind == AnimatorCondition::Kind::Trigger)
-                    m_triggers.erase(c.parameter);
-            Enter(t.to);
-            break;
-        }
+    if (const AnimatorTransition* t = FindTransition())
+    {
+        for (const AnimatorCondition& c : t->conditions)
+            if (c.kind == AnimatorCondition::Kind::Trigger)
+                m_triggers.erase(c.parameter);
+        Enter(t->to);
+    }
     Ref<Animator> self(this);
     m_player.Advance(GetGameObject(), Time::DeltaTime(), [&] { return self && self->IsActiveAndEnabled(); });
 }

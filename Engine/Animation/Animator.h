@@ -1,8 +1,8 @@
 #pragma once
 // A small animation state machine: named states that each play a clip, transitions between
-// them on bool parameters and triggers (optionally only once the state's clip has played to
-// an exit time), and the parameters themselves. The controller is shared data; each Animator
-// holds its own parameters and current state. At most one transition is taken per frame.
+// them on bool parameters (transitions from any state first) and triggers (optionally only once the state's
+// clip has played to an exit time), and the parameters themselves. The controller is shared data; each
+// Animator holds its own parameters and current state. At most one transition is taken per frame.
 
 #include "Engine/Animation/ClipPlayer.h"
 #include "Engine/Core/Component.h"
@@ -84,6 +84,7 @@ public:
 
 private:
     [[nodiscard]] bool Holds(const AnimatorTransition& t) const;
+    [[nodiscard]] const AnimatorTransition* FindTransition() const;
     void Enter(const std::string& state);
 
     std::shared_ptr<const AnimatorController> m_controller;

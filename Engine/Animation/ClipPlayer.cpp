@@ -6,6 +6,11 @@
 
 namespace Engine
 {
+namespace
+{
+// Frame times are floats: 50 frames of 0.02 s fall just short of 1 s.
+constexpr float TimeTolerance = 1e-5f;
+} // namespace
 
 void ClipPlayer::Start(std::shared_ptr<const AnimationClip> clip)
 {
@@ -47,7 +52,7 @@ bool ClipPlayer::Fire(GameObject& root, float from, float to, bool includeFrom,
     const auto clip = m_clip; // an event may replace the clip
     for (const AnimationEvent& e : clip->Events())
     {
-        if (e.time > to)
+        if (e.time > to + TimeTolerance)
             break;
         if (e.time < from || (e.time == from && !includeFrom) || !e.callback)
             continue;
@@ -70,13 +75,13 @@ ClipPlayer::Step ClipPlayer::Advance(GameObject& root, float seconds, const std:
     if (m_clip->Wrap() == WrapMode::Loop && length > 0.0f)
     {
         // A long frame may pass the end several times; each pass fires the cycle's events.
-        while (now >= length)
+        while (now + TimeTolerance >= length)
         {
             m_time = length;
             m_clip->Sample(root, length);
             if (!Fire(root, from, length, includeFrom, stillAlive))
                 return Step::Interrupted;
-            now -= length;
+            now = std::max(0.0f, now - length);
             from = 0.0f;
             includeFrom = true;
         }
@@ -84,8 +89,8 @@ ClipPlayer::Step ClipPlayer::Advance(GameObject& root, float seconds, const std:
         m_clip->Sample(root, now);
         return Fire(root, from, now, includeFrom, stillAlive) ? Step::Playing : Step::Interrupted;
     }
-    const bool ends = now >= length;
-    m_time = std::min(now, length);
+    const bool ends = now + TimeTolerance >= length;
+    m_time = ends ? length : now;
     m_clip->Sample(root, m_time);
     if (ends)
         m_playing = false; // before the events, so that an end event may start another clip
