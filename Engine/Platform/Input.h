@@ -5,6 +5,7 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/World.h"
 
+#include <string>
 #include <vector>
 
 namespace Engine
@@ -32,6 +33,12 @@ struct KeyEvent
     bool down = true;
 };
 
+// Characters typed (UTF-8), already composed by the platform's keyboard and input method.
+struct TextInputEvent
+{
+    std::string text;
+};
+
 class Input final : public ISystem
 {
 public:
@@ -41,19 +48,23 @@ public:
 
     void PushPointer(const PointerEvent& event) { m_pointerEvents.push_back(event); }
     void PushKey(const KeyEvent& event) { m_keyEvents.push_back(event); }
+    void PushText(TextInputEvent event) { m_textEvents.push_back(std::move(event)); }
     [[nodiscard]] const std::vector<PointerEvent>& PointerEvents() const noexcept { return m_pointerEvents; }
     [[nodiscard]] const std::vector<KeyEvent>& KeyEvents() const noexcept { return m_keyEvents; }
+    [[nodiscard]] const std::vector<TextInputEvent>& TextEvents() const noexcept { return m_textEvents; }
 
     // The frame's events are gone once its work is done.
     void AfterLateUpdate() override
     {
         m_pointerEvents.clear();
         m_keyEvents.clear();
+        m_textEvents.clear();
     }
 
 private:
     std::vector<PointerEvent> m_pointerEvents;
     std::vector<KeyEvent> m_keyEvents;
+    std::vector<TextInputEvent> m_textEvents;
 };
 
 } // namespace Engine
