@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cmath>
 
 // Sections: Bullet hooks | Simulation lifetime | one step | filtering | PhysicsWorld
 
@@ -48,6 +49,13 @@ private:
 [[nodiscard]] bool IsSimulated(const BodyState* body) noexcept
 {
     return body && !body->owner->IsKinematic();
+}
+
+// Equal up to float noise: moving a body recomputes its children's poses with rounding.
+[[nodiscard]] bool SamePose(const btTransform& a, const btTransform& b) noexcept
+{
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-6f;
 }
 
 } // namespace
@@ -161,8 +169,7 @@ void Simulation::PushBody(BodyState& body)
             continue;
         shape->version = transform.Version();
         const btTransform local = LocalPose(*shape, body);
-        if (transform.LossyScale() != shape->builtScale || !(local.getOrigin() == shape->local.getOrigin()) ||
-            !(local.getRotation() == shape->local.getRotation()))
+        if (transform.LossyScale() != shape->builtScale || !SamePose(local, shape->local))
             reshaped = true;
     }
     if (reshaped)

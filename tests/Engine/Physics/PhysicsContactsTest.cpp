@@ -66,6 +66,27 @@ TEST_F(PhysicsContactsTest, TriggerReportsOverlapWithoutPushing)
     EXPECT_NEAR(Body(ball).Velocity().y, -9.81f * 60 * 0.02f, 1e-2f);
 }
 
+TEST_F(PhysicsContactsTest, KinematicBodyMovedByItsTransformCrossesATrigger)
+{
+    GameObject& zone = Box("zone", {5.0f, 0.0f, 0.0f}, Vector3(2.0f), 0.0f);
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    GameObject& harpoon = GameObject::Create("harpoon");
+    harpoon.AddComponent<Rigidbody>().SetKinematic(true);
+    GameObject& tip = GameObject::Create("tip", &harpoon.GetTransform());
+    tip.GetTransform().SetLocalPosition({0.5f, 0.0f, 0.0f});
+    tip.AddComponent<SphereCollider>(0.25f);
+    for (int i = 0; i < 50; ++i)
+    {
+        harpoon.GetTransform().SetPosition({0.2f * i, 0.0f, 0.0f});
+        RunFrames(1);
+    }
+    EXPECT_EQ(onZone.Count("TriggerEnter"), 1);
+    EXPECT_EQ(onZone.Count("TriggerExit"), 1);
+    EXPECT_GT(onZone.Count("TriggerStay"), 5);
+    EXPECT_EQ(onZone.lines.front(), "TriggerEnter:tip");
+}
+
 TEST_F(PhysicsContactsTest, TwoTriggersAndAStaticTriggerWithAStaticColliderReportNothing)
 {
     GameObject& zoneA = Box("zoneA", {0.0f, 5.0f, 0.0f}, Vector3(2.0f));
