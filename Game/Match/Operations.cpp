@@ -1,6 +1,7 @@
 #include "Game/Match/Operations.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/World.h"
 #include "Engine/Physics/FixedJoint.h"
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/Camera.h"
