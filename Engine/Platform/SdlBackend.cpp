@@ -49,6 +49,17 @@ void SetContextAttributes(GLFlavour flavour)
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 }
 
+// Video and the GL library stay loaded for the rest of the process once a window has opened:
+// closing the last window would unload the GL driver, and Mesa's driver does not release its
+// state when unloaded (reopening it for every window leaks it).
+void KeepGLDriverLoaded()
+{
+    static bool kept = false;
+    if (kept)
+        return;
+    kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
 } // namespace
 
 bool SdlBackend::CanOpenDisplay(std::string* reason)
@@ -87,6 +98,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error)
         SetSdlError(error, "SDL video could not start");
         return false;
     }
+    KeepGLDriverLoaded();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
