@@ -19,34 +19,38 @@ CameraCallbackList Camera::onPostRender;
 int CameraCallbackList::Add(Handler handler)
 {
     const int id = m_nextId++;
-    m_entries.push_back({id, std::move(handler)});
+    (m_invoking ? m_added : m_entries).push_back({id, std::move(handler), false});
     return id;
 }
 
 void CameraCallbackList::Remove(int id)
 {
-    // Cleared rather than erased: Invoke may be walking the list.
-    for (Entry& e : m_entries)
-        if (e.id == id)
-            e.handler = nullptr;
+    // Marked, not erased: the handler may be the one running.
+    for (std::vector<Entry>* list : {&m_entries, &m_added})
+        for (Entry& e : *list)
+            if (e.id == id)
+                e.removed = true;
 }
 
 void CameraCallbackList::Invoke(Camera& camera)
 {
-    const size_t count = m_entries.size();
-    for (size_t i = 0; i < count; ++i)
-        if (m_entries[i].handler)
-        {
-            Handler handler = m_entries[i].handler; // the entry may go away inside the call
-            handler(camera);
-        }
-    std::erase_if(m_entries, [](const Entry& e) { return !e.handler; });
+    m_invoking = true;
+    for (Entry& e : m_entries)
+        if (!e.removed)
+            e.handler(camera);
+    m_invoking = false;
+    std::erase_if(m_entries, [](const Entry& e) { return e.removed; });
+    for (Entry& e : m_added)
+        if (!e.removed)
+            m_entries.push_back(std::move(e));
+    m_added.clear();
 }
 
 size_t CameraCallbackList::Count() const noexcept
 {
-    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
-                                             [](const Entry& e) { return e.handler != nullptr; }));
+    auto live = [](const std::vector<Entry>& list)
+    { return std::count_if(list.begin(), list.end(), [](const Entry& e) { return !e.removed; }); };
+    return static_cast<size_t>(live(m_entries) + live(m_added));
 }
 
 // ---- Camera

@@ -37,9 +37,12 @@ private:
     {
         int id;
         Handler handler;
+        bool removed;
     };
     std::vector<Entry> m_entries;
+    std::vector<Entry> m_added; // added while invoking: joined afterwards, so no entry moves mid-call
     int m_nextId = 1;
+    bool m_invoking = false;
 };
 
 enum class CameraProjection

@@ -299,15 +299,14 @@ void Renderer::Render()
     m_stats = {};
     if (!GraphicsDevice::IsAvailable() || !EnsureGpu())
         return;
+    // Hooks may destroy or disable cameras: hold handles, not the registration list.
     m_cameraOrder.clear();
     for (Camera* camera : m_cameras)
         if (camera->IsActiveAndEnabled())
-            m_cameraOrder.push_back(camera);
+            m_cameraOrder.emplace_back(camera);
     std::stable_sort(m_cameraOrder.begin(), m_cameraOrder.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
-    // Hooks may destroy or disable cameras: hold handles, not the raw list.
-    std::vector<Ref<Camera>> order(m_cameraOrder.begin(), m_cameraOrder.end());
-    for (const Ref<Camera>& camera : order)
+                     [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->Depth() < b->Depth(); });
+    for (const Ref<Camera>& camera : m_cameraOrder)
         if (camera && camera->IsActiveAndEnabled())
             DrawCamera(*camera);
     DrawOverlays();
@@ -602,39 +601,51 @@ void Renderer::DrawLines(const Camera& camera, const Matrix4& viewProjection)
 int Renderer::AddOverlayPass(std::function<void()> draw, int order)
 {
     const int id = m_nextOverlayId++;
-    auto at = std::upper_bound(m_overlays.begin(), m_overlays.end(), order,
-                               [](int o, const OverlayPass& pass) { return o < pass.order; });
-    m_overlays.insert(at, {id, order, std::move(draw)});
+    OverlayPass pass{id, order, std::move(draw), false};
+    if (m_drawingOverlays)
+        m_addedOverlays.push_back(std::move(pass)); // from the next frame on
+    else
+        InsertOverlay(std::move(pass));
     return id;
+}
+
+void Renderer::InsertOverlay(OverlayPass pass)
+{
+    auto at = std::upper_bound(m_overlays.begin(), m_overlays.end(), pass.order,
+                               [](int o, const OverlayPass& p) { return o < p.order; });
+    m_overlays.insert(at, std::move(pass));
 }
 
 void Renderer::RemoveOverlayPass(int id)
 {
-    // Cleared rather than erased: a pass may remove itself while the passes run.
-    for (OverlayPass& pass : m_overlays)
-        if (pass.id == id)
-            pass.draw = nullptr;
+    // Marked, not erased: the pass may be the one running.
+    for (std::vector<OverlayPass>* list : {&m_overlays, &m_addedOverlays})
+        for (OverlayPass& pass : *list)
+            if (pass.id == id)
+                pass.removed = true;
 }
 
 void Renderer::DrawOverlays()
 {
-    std::erase_if(m_overlays, [](const OverlayPass& p) { return !p.draw; });
-    if (m_overlays.empty())
-        return;
-    const std::vector<OverlayPass> passes = m_overlays; // passes may add or remove passes
-    for (const OverlayPass& pass : passes)
+    m_drawingOverlays = true;
+    for (OverlayPass& pass : m_overlays)
     {
+        if (pass.removed)
+            continue;
         glViewport(0, 0, Screen::Width(), Screen::Height());
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const bool stillThere = std::any_of(m_overlays.begin(), m_overlays.end(),
-                                            [&](const OverlayPass& p) { return p.id == pass.id && p.draw; });
-        if (stillThere)
-            pass.draw();
+        pass.draw();
     }
     glDisable(GL_BLEND);
+    m_drawingOverlays = false;
+    std::erase_if(m_overlays, [](const OverlayPass& p) { return p.removed; });
+    for (OverlayPass& pass : m_addedOverlays)
+        if (!pass.removed)
+            InsertOverlay(std::move(pass));
+    m_addedOverlays.clear();
 }
 
 } // namespace Engine

@@ -11,6 +11,7 @@
 // cameras' math works, but no GL function is called.
 
 #include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
 #include "Engine/Core/World.h"
 #include "Engine/Render/RenderLayout.h"
 
@@ -101,6 +102,7 @@ private:
         int id;
         int order;
         std::function<void()> draw;
+        bool removed;
     };
     struct GpuState;
 
@@ -114,6 +116,7 @@ private:
     void DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode);
     void PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, const Color& color);
     void DrawOverlays();
+    void InsertOverlay(OverlayPass pass);
 
     World& m_world;
     std::vector<Camera*> m_cameras;
@@ -121,7 +124,9 @@ private:
     std::vector<Light*> m_lights;
     std::vector<LineRenderer*> m_lines;
     std::vector<ParticleSystem*> m_particleSystems;
-    std::vector<OverlayPass> m_overlays;
+    std::vector<OverlayPass> m_overlays;      // sorted by order, then by addition
+    std::vector<OverlayPass> m_addedOverlays; // added while the passes run
+    bool m_drawingOverlays = false;
     int m_nextOverlayId = 1;
 
     std::vector<BatchItem> m_items;           // reused each camera
@@ -131,7 +136,7 @@ private:
     std::vector<DynamicRun> m_dynamicRuns;
     std::vector<ParticleSystem*> m_particleOrder;
     std::vector<Vector3> m_linePoints;
-    std::vector<Camera*> m_cameraOrder;
+    std::vector<Ref<Camera>> m_cameraOrder; // this frame's, by depth
     RenderStats m_stats;
     std::unique_ptr<GpuState> m_gpu;
 };

@@ -269,6 +269,31 @@ TEST_F(RendererTest, HooksAroundEachCameraThenOverlaysInOrder)
     EXPECT_FALSE(At(W - onScreen.x, onScreen.y).Reddish());
 }
 
+// A pass that removes itself (its closure must outlive its own call) and adds another, which
+// joins from the next frame on, keeping the id it was given.
+TEST_F(RendererTest, OverlayPassesMayRemoveThemselvesAndAddOthers)
+{
+    MakeCamera({0, 0, -5}, {0, 0, 0});
+    std::vector<std::string> calls;
+    int self = 0, added = 0;
+    self = TheRenderer().AddOverlayPass(
+        [&, tag = std::string("once")]
+        {
+            calls.push_back(tag);
+            TheRenderer().RemoveOverlayPass(self);
+            added = TheRenderer().AddOverlayPass([&] { calls.push_back("added"); }, -5);
+        });
+    TheRenderer().AddOverlayPass([&] { calls.push_back("steady"); }, 1);
+    Draw();
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "steady"}));
+    Draw();
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "steady", "added", "steady"}));
+    TheRenderer().RemoveOverlayPass(added);
+    Draw();
+    EXPECT_EQ(calls.back(), "steady");
+    EXPECT_EQ(calls.size(), 5u);
+}
+
 TEST_F(RendererTest, ParticlesOfAllSystemsShareOneDrawAndLinesAnother)
 {
     Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
