@@ -30,6 +30,8 @@ protected:
         m_field->onEndEdit.AddListener([this](const std::string& s) { m_ended.push_back(s); });
         RunFrames();
     }
+    // The world outlives this fixture's fields: stop the listener writing into them.
+    ~InputFieldTest() override { m_field->onEndEdit.RemoveAllListeners(); }
     void Type(const std::string& text)
     {
         World().GetSystem<Input>().PushText({text});
