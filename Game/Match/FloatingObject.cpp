@@ -57,7 +57,9 @@ void FloatingObject::FixedUpdate()
     // gravity is the base one.
     const CustomGravity* gravity = m_gravity.Get();
     const float gravityScale = gravity ? gravity->GravityScale() : 1.0f;
-    const float height = body->Position().y;
+    // The transform: for a held (kinematic) body it is what game code moved, for a simulated
+    // one it is the pose of the last step.
+    const float height = body->GetTransform().Position().y;
     if (height > ABOVE_WATER_HEIGHT)
         m_aboveWater = true;
     else if (height < IN_WATER_HEIGHT)

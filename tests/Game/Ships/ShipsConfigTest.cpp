@@ -1,6 +1,7 @@
 #include "Game/Ships/ShipsConfig.h"
 
 #include "Engine/Scenes/Resources.h"
+#include "tests/Game/Ships/ScratchResources.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +11,6 @@
 
 namespace
 {
-
-// Points the resources at a scratch folder for the test's lifetime.
-class ScratchResources
-{
-public:
-    ScratchResources()
-        : m_previous(Engine::Resources::Root()),
-          m_folder(std::filesystem::temp_directory_path() /
-                   ("ships-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::create_directories(m_folder);
-        Engine::Resources::SetRoot(m_folder);
-    }
-    ~ScratchResources()
-    {
-        Engine::Resources::SetRoot(m_previous);
-        std::filesystem::remove_all(m_folder);
-    }
-    void Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(m_folder / (name + ".json")) << text;
-    }
-
-private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
-};
 
 class ShipsConfigTest : public ::testing::Test
 {
@@ -68,7 +41,7 @@ TEST_F(ShipsConfigTest, ShippedCatalogueHasThreeDistinctHullsAndTheFourAttachmen
 
 TEST_F(ShipsConfigTest, MissingMembersKeepTheCodeDefaults)
 {
-    ScratchResources resources;
+    Testing::ScratchResources resources;
     resources.Write("Partial", R"({"attachmentMinOffset": 0.25,
         "hulls": [{"templatePath": "Ships/Hulls/Skiff"}],
         "attachments": [{"energyCost": 2}]})");
@@ -89,7 +62,7 @@ TEST_F(ShipsConfigTest, MissingMembersKeepTheCodeDefaults)
 
 TEST_F(ShipsConfigTest, EmptyObjectIsANewAsset)
 {
-    ScratchResources resources;
+    Testing::ScratchResources resources;
     resources.Write("Empty", "{}");
     const auto loaded = Game::ShipsConfig::Load("Empty");
     ASSERT_TRUE(loaded) << loaded.error;
@@ -112,7 +85,7 @@ class ShipsConfigFailureTest : public ShipsConfigTest, public ::testing::WithPar
 
 TEST_P(ShipsConfigFailureTest, FailsWithAMessageNamingTheFile)
 {
-    ScratchResources resources;
+    Testing::ScratchResources resources;
     const BadAsset& bad = GetParam();
     if (bad.text)
         resources.Write(bad.name, bad.text);
