@@ -25,7 +25,12 @@ std::string LastElement(const std::string& path)
 
 void Templates::Register(std::string path, TemplateBuilder builder)
 {
-    Registry()[std::move(path)] = std::make_unique<TemplateBuilder>(std::move(builder));
+    // Replacing keeps the builder's address: Template handles already given out stay valid.
+    auto& slot = Registry()[std::move(path)];
+    if (slot)
+        *slot = std::move(builder);
+    else
+        slot = std::make_unique<TemplateBuilder>(std::move(builder));
 }
 
 Template Templates::Load(std::string_view path)

@@ -132,3 +132,24 @@ TEST_F(ResourcesTest, PathsCannotLeaveTheResourcesFolder)
 }
 
 } // namespace
+
+namespace
+{
+
+class TemplatesTest : public Testing::WorldTest
+{
+};
+
+TEST_F(TemplatesTest, ReRegisteringKeepsHandlesValidAndUsesTheNewBuilder)
+{
+    Templates::Register("Test/Replaced", [](GameObject& root) { root.SetName("first"); });
+    const Template held = Templates::Load("Test/Replaced");
+    Templates::Register("Test/Replaced", [](GameObject& root) { root.AddComponent<Component>(); });
+    GameObject& built = Instantiate(held);
+    EXPECT_NE(built.GetComponent<Component>(), nullptr);
+    EXPECT_EQ(built.Name(), "Replaced");
+    EXPECT_FALSE(Templates::Load("Test/Missing").IsValid());
+    EXPECT_THROW(Instantiate(Templates::Load("Test/Missing")), std::invalid_argument);
+}
+
+} // namespace
