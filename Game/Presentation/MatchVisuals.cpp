@@ -1,0 +1,572 @@
+#include "Game/Presentation/MatchVisuals.h"
+
+#include "Engine/Animation/AnimationClip.h"
+#include "Engine/Animation/Animator.h"
+#include "Engine/Physics/Collider.h"
+#include "Engine/Render/LineRenderer.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/Primitives.h"
+#include "Engine/Scenes/Templates.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Image.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Text.h"
+#include "Game/Match/Bomb.h"
+#include "Game/Match/ChangedColors.h"
+#include "Game/Match/Health.h"
+#include "Game/Match/NotEnoughEnergyMessages.h"
+#include "Game/Match/PlayerEnergy.h"
+#include "Game/Match/PlayerId.h"
+#include "Game/Match/ResultScreenPanel.h"
+#include "Game/Match/Ship.h"
+#include "Game/Presentation/AlwaysRotate.h"
+#include "Game/Presentation/FloatingDamageNumbers.h"
+#include "Game/Presentation/FloatingMessage.h"
+#include "Game/Presentation/GameplayEnergyPanel.h"
+#include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
+#include "Game/Presentation/HealthBar.h"
+#include "Game/Presentation/ScreenAnchor.h"
+#include "Game/Presentation/SeaWaterDropSplash.h"
+#include "Game/Presentation/SeaWaterSurface.h"
+#include "Game/Presentation/ShipLandingSplashesEffect.h"
+#include "Game/Presentation/WaterWavesEffect.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace Game::Visuals
+{
+namespace
+{
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector2;
+using Engine::Vector3;
+
+GameObject& Child(GameObject& parent, const char* name, const Vector3& localPosition = Vector3(0.0f))
+{
+    GameObject& child = GameObject::Create(name, &parent.GetTransform());
+    child.SetLayer(parent.Layer());
+    child.GetTransform().SetLocalPosition(localPosition);
+    return child;
+}
+
+Engine::MeshRenderer& AddMesh(GameObject& parent, const char* name, std::shared_ptr<Engine::Mesh> mesh,
+                              std::shared_ptr<Engine::Material> material, const Vector3& localPosition,
+                              const Engine::Quaternion& localRotation = Engine::IdentityRotation)
+{
+    GameObject& object = Child(parent, name, localPosition);
+    object.GetTransform().SetLocalRotation(localRotation);
+    return object.AddComponent<Engine::MeshRenderer>(std::move(mesh), std::move(material));
+}
+
+// Cylinders are built upright; weapons point them forward.
+const Engine::Quaternion kAlongZ = Engine::EulerDegrees(90.0f, 0.0f, 0.0f);
+
+ChangedColors& AddSideColors(GameObject& root, const std::shared_ptr<Engine::Material>& original,
+                             const Color& neutral)
+{
+    auto& colors = root.AddComponent<ChangedColors>();
+    colors.changes.push_back({original, Palette::Player, Palette::Enemy, neutral});
+    colors.playerId = root.GetComponent<PlayerId>();
+    return colors;
+}
+
+// A world-anchored interface element: a root canvas on a world object, with one pinned child.
+GameObject& AddPinnedElement(GameObject& worldObject, const char* name, Vector2 size, int sortOrder)
+{
+    worldObject.AddComponent<Engine::RectTransform>();
+    worldObject.AddComponent<Engine::Canvas>().SetSortOrder(sortOrder);
+    GameObject& element = Child(worldObject, name);
+    auto& rect = element.AddComponent<Engine::RectTransform>();
+    rect.SetFixed({0.0f, 0.0f}, {0.5f, 0.5f}, ScreenAnchor::OFF_SCREEN, size);
+    element.AddComponent<ScreenAnchor>().target = &worldObject.GetTransform();
+    return element;
+}
+
+Engine::Text& AddLabel(GameObject& object, const std::string& text, float size, const Color& color)
+{
+    auto& label = object.AddComponent<Engine::Text>();
+    label.SetText(text);
+    label.SetFontSize(size);
+    label.SetColor(color);
+    label.SetAlignment(Engine::TextAnchor::MiddleCenter);
+    label.SetWrap(false);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+void AddHealthBar(GameObject& hull, Health& health, float height)
+{
+    GameObject& holder = Child(hull, HEALTH_BAR, {0.0f, height, 0.0f});
+    GameObject& visual = AddPinnedElement(holder, "Visual", {64.0f, 9.0f}, 5);
+    visual.AddComponent<Engine::Image>().SetColor({0.08f, 0.08f, 0.1f, 0.8f});
+    GameObject& fill = Child(visual, "Fill");
+    fill.AddComponent<Engine::RectTransform>().Stretch();
+    auto& image = fill.AddComponent<Engine::Image>();
+    image.SetColor({0.25f, 0.9f, 0.3f, 1.0f});
+    image.SetRaycastTarget(false);
+    visual.GetComponent<Engine::Image>()->SetRaycastTarget(false);
+    auto& bar = holder.AddComponent<HealthBar>();
+    bar.health = &health;
+    bar.fill = &image;
+}
+
+void AddWake(GameObject& hull, const Vector3& size)
+{
+    GameObject& wake = Child(hull, WAKE, {0.0f, 0.0f, -0.5f * size.z});
+    wake.GetTransform().SetLocalRotation(Engine::LookRotation({0.0f, 0.6f, -1.0f}));
+    auto& foam = wake.AddComponent<Engine::ParticleSystem>(WakeSettings());
+    auto& waves = hull.AddComponent<WaterWavesEffect>();
+    waves.particleSystem = &foam;
+    waves.maxAboveWater = size.y;
+    waves.minBelowWater = size.y;
+}
+
+void BuildSplash(GameObject& root, bool faceUp)
+{
+    GameObject& spray = faceUp ? Child(root, "Spray") : root;
+    if (faceUp)
+        spray.GetTransform().SetLocalRotation(
+            Engine::LookRotation(Engine::Vectors::Up, Engine::Vectors::Forward));
+    spray.AddComponent<Engine::ParticleSystem>(SplashSettings());
+}
+
+void BuildFloatingText(GameObject& root, const std::string& text, float size, const Color& color,
+                       float height, float duration)
+{
+    GameObject& label = AddPinnedElement(root, "Label", {360.0f, size * 1.6f}, 20);
+    AddLabel(label, text, size, color);
+    auto& message = root.AddComponent<FloatingMessage>();
+    message.floatingHeight = height;
+    message.floatingDuration = duration;
+    message.fadeOutDuration = duration;
+}
+
+void SetFillColor(GameObject& bar, float t)
+{
+    static constexpr Color kEmpty{0.2f, 0.22f, 0.3f, 1.0f};
+    static constexpr Color kFull{0.35f, 0.85f, 1.0f, 1.0f};
+    if (Engine::Transform* fill = bar.GetTransform().Find("Fill"))
+        if (auto* image = fill->GetGameObject().GetComponent<Engine::Image>())
+            image->SetColor({kEmpty.r + (kFull.r - kEmpty.r) * t, kEmpty.g + (kFull.g - kEmpty.g) * t,
+                             kEmpty.b + (kFull.b - kEmpty.b) * t, 1.0f});
+}
+
+const std::shared_ptr<const Engine::AnimatorController>& EnergyBarController()
+{
+    static const std::shared_ptr<const Engine::AnimatorController> controller = []
+    {
+        auto states = std::make_shared<Engine::AnimatorController>();
+        auto clip = [](const char* name, float from, float to)
+        {
+            auto c = std::make_shared<Engine::AnimationClip>(name);
+            c->SetFloatCurve("fill", Engine::AnimationCurve::EaseInOut(0.0f, from, 0.15f, to),
+                             [](GameObject& root, float t) { SetFillColor(root, t); });
+            return c;
+        };
+        states->AddState("Empty", clip("Empty", 0.0f, 0.0f));
+        states->AddState("Full", clip("Full", 0.0f, 1.0f));
+        states->AddTransition(
+            {"Empty",
+             "Full",
+             {{Engine::AnimatorCondition::Kind::If, GameplayEnergyPanelSingleBar::HAS_ENOUGH_ENERGY}}});
+        states->AddTransition(
+            {"Full",
+             "Empty",
+             {{Engine::AnimatorCondition::Kind::IfNot, GameplayEnergyPanelSingleBar::HAS_ENOUGH_ENERGY}}});
+        return std::shared_ptr<const Engine::AnimatorController>(std::move(states));
+    }();
+    return controller;
+}
+
+void BuildEnergyBar(GameObject& root)
+{
+    root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
+    root.AddComponent<Engine::Image>().SetColor({0.05f, 0.06f, 0.1f, 0.85f});
+    GameObject& fill = Child(root, "Fill");
+    auto& rect = fill.AddComponent<Engine::RectTransform>();
+    rect.Stretch();
+    rect.SetOffsetMin({3.0f, 3.0f});
+    rect.SetOffsetMax({-3.0f, -3.0f});
+    fill.AddComponent<Engine::Image>();
+    SetFillColor(root, 0.0f);
+    auto& animator = root.AddComponent<Engine::Animator>();
+    animator.SetController(EnergyBarController());
+    root.AddComponent<GameplayEnergyPanelSingleBar>().animator = &animator;
+}
+
+void BuildEnergySign(GameObject& root)
+{
+    root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
+    AddLabel(root, "E", 30.0f, {1.0f, 0.85f, 0.2f, 1.0f});
+}
+
+Engine::ParticleSettings Burst(int count, float speedMin, float speedMax, float lifeMin, float lifeMax,
+                               float size, const Color& color, float cone, float gravity)
+{
+    Engine::ParticleSettings s;
+    s.looping = false;
+    s.duration = 0.5f;
+    s.rateOverTime = 0.0f;
+    s.bursts = {{0.0f, count}};
+    s.speedMin = speedMin;
+    s.speedMax = speedMax;
+    s.lifetimeMin = lifeMin;
+    s.lifetimeMax = lifeMax;
+    s.sizeMin = size * 0.6f;
+    s.sizeMax = size;
+    s.colorAtStart = color;
+    s.colorAtEnd = color.WithAlpha(0.0f);
+    s.coneAngle = cone;
+    s.gravityModifier = gravity;
+    return s;
+}
+
+Engine::Button& AddButton(GameObject& parent, const char* name, const std::string& text, Vector2 position)
+{
+    GameObject& object = Child(parent, name);
+    object.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, position,
+                                                          {220.0f, 60.0f});
+    object.AddComponent<Engine::Image>().SetColor({0.95f, 0.75f, 0.2f, 1.0f});
+    auto& button = object.AddComponent<Engine::Button>();
+    GameObject& label = Child(object, "Label");
+    label.AddComponent<Engine::RectTransform>().Stretch();
+    AddLabel(label, text, 28.0f, {0.1f, 0.1f, 0.12f, 1.0f});
+    return button;
+}
+
+void AddResultTitle(GameObject& holder, const std::string& text, const Color& color)
+{
+    holder.AddComponent<Engine::RectTransform>().Stretch();
+    GameObject& title = Child(holder, "Title");
+    title.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 70.0f},
+                                                         {600.0f, 90.0f});
+    AddLabel(title, text, 64.0f, color);
+}
+} // namespace
+
+// ---- Palette and materials
+
+const std::shared_ptr<Engine::Material>& SideMaterial()
+{
+    static const auto material =
+        std::make_shared<Engine::Material>(Engine::ShaderKind::Lit, Palette::Neutral, "Side");
+    return material;
+}
+
+const std::shared_ptr<Engine::Material>& BombMaterial()
+{
+    static const auto material =
+        std::make_shared<Engine::Material>(Engine::ShaderKind::Lit, Palette::BombNeutral, "BombSide");
+    return material;
+}
+
+std::shared_ptr<Engine::Material> SolidMaterial(const Color& color)
+{
+    static std::map<std::tuple<float, float, float, float>, std::shared_ptr<Engine::Material>> cache;
+    auto& slot = cache[{color.r, color.g, color.b, color.a}];
+    if (!slot)
+        slot = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit, color, "Solid");
+    return slot;
+}
+
+// ---- Ships and attachments
+
+void DressHull(GameObject& hullRoot)
+{
+    const auto* box = hullRoot.GetComponent<Engine::BoxCollider>();
+    const Vector3 size = box ? box->Size() : Vector3(1.0f, 0.5f, 2.0f);
+    AddMesh(hullRoot, HULL_VISUAL, Engine::Primitives::Hull(size.z, size.x, size.y, size.z * 0.35f),
+            SideMaterial(), Vector3(0.0f));
+    AddMesh(hullRoot, "Deck", Engine::Primitives::Box({size.x * 0.7f, 0.06f, size.z * 0.55f}),
+            SolidMaterial(Palette::Wood), {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f});
+    AddMesh(hullRoot, "Cabin", Engine::Primitives::Box({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
+            SolidMaterial(Palette::Steel), {0.0f, size.y * 0.75f, -size.z * 0.3f});
+
+    ChangedColors& colors = AddSideColors(hullRoot, SideMaterial(), Palette::Neutral);
+    if (auto* ship = hullRoot.GetComponent<Ship>())
+        ship->SetShipColors(&colors);
+
+    hullRoot.AddComponent<ShipLandingSplashesEffect>().splashEffectTemplate =
+        Engine::Templates::Load(LANDING_SPLASH);
+    AddWake(hullRoot, size);
+    if (auto* health = hullRoot.GetComponent<Health>())
+    {
+        AddHealthBar(hullRoot, *health, size.y + 0.9f);
+        auto& numbers = hullRoot.AddComponent<FloatingDamageNumbers>();
+        numbers.numberTemplate = Engine::Templates::Load(DAMAGE_NUMBER);
+        numbers.health = health;
+    }
+}
+
+void DressSaw(GameObject& root)
+{
+    AddMesh(root, "Mount", Engine::Primitives::Box({0.22f, 0.16f, 0.4f}), SideMaterial(), {0.0f, 0.0f, 0.2f});
+    // The Saw turns its "Blade" child about z: the disc stands in the xy plane under it.
+    Engine::Transform* blade = root.GetTransform().Find("Blade");
+    GameObject& holder = blade ? blade->GetGameObject() : root;
+    AddMesh(holder, "BladeMesh", Engine::Primitives::SawBlade(0.28f, 14, 0.07f, 0.04f),
+            SolidMaterial(Palette::Steel), Vector3(0.0f), kAlongZ);
+}
+
+void DressCannon(GameObject& root)
+{
+    AddMesh(root, "Base", Engine::Primitives::Cylinder(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
+    Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
+    const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
+    const float length = std::max(0.2f, end.z + 0.1f);
+    AddMesh(root, "Barrel", Engine::Primitives::Cylinder(0.07f, length, 10), SolidMaterial(Palette::Metal),
+            {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
+}
+
+void DressHarpoonLauncher(GameObject& root)
+{
+    AddMesh(root, "Base", Engine::Primitives::Box({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
+    Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
+    const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
+    AddMesh(root, "Rail", Engine::Primitives::Box({0.08f, 0.08f, end.z + 0.1f}),
+            SolidMaterial(Palette::Metal), {0.0f, end.y, 0.5f * (end.z - 0.1f)});
+    // The rope reel turns slowly, a sign that the launcher is live.
+    auto& reel =
+        AddMesh(root, "Reel", Engine::Primitives::Cylinder(0.09f, 0.18f, 10), SolidMaterial(Palette::Rope),
+                {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
+    auto& spin = reel.GetGameObject().AddComponent<AlwaysRotate>();
+    spin.axis = AlwaysRotate::Y;
+    spin.rotationSpeed = 60.0f;
+}
+
+void DressBumper(GameObject& root)
+{
+    AddMesh(root, "Ram", Engine::Primitives::Box({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber),
+            {0.0f, 0.0f, 0.65f});
+    AddMesh(root, "Arms", Engine::Primitives::Box({0.5f, 0.14f, 0.5f}), SideMaterial(), {0.0f, 0.0f, 0.3f});
+}
+
+// ---- Bomb and projectiles
+
+void DressBomb(GameObject& bombRoot)
+{
+    AddMesh(bombRoot, "Shell", Engine::Primitives::Sphere(0.5f, 2), BombMaterial(), Vector3(0.0f));
+    AddMesh(bombRoot, "Band", Engine::Primitives::Cylinder(0.52f, 0.12f, 16), SolidMaterial(Palette::Rubber),
+            Vector3(0.0f));
+    AddMesh(bombRoot, "Fuse", Engine::Primitives::Cylinder(0.06f, 0.3f, 8), SolidMaterial(Palette::Rope),
+            {0.0f, 0.6f, 0.0f});
+    ChangedColors& colors = AddSideColors(bombRoot, BombMaterial(), Palette::BombNeutral);
+    if (auto* bomb = bombRoot.GetComponent<Bomb>())
+    {
+        Engine::Ref<ChangedColors> ref = &colors;
+        bomb->onSideShown = [ref](int32_t side)
+        {
+            if (ChangedColors* c = ref.Get())
+                side == PlayerId::Neutral ? c->ShowNeutralColor() : c->ShowPlayerColor();
+        };
+    }
+}
+
+void DressCannonball(GameObject& root)
+{
+    AddMesh(root, "Ball", Engine::Primitives::Sphere(0.12f, 1), SolidMaterial(Palette::Rubber),
+            Vector3(0.0f));
+    root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
+}
+
+void DressHarpoon(GameObject& root)
+{
+    AddMesh(root, "Shaft", Engine::Primitives::Box({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
+            {0.0f, 0.0f, -0.2f});
+    AddMesh(root, "Tip", Engine::Primitives::Box({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel),
+            Vector3(0.0f), Engine::EulerDegrees(0.0f, 45.0f, 0.0f));
+    if (auto* rope = root.GetComponent<Engine::LineRenderer>())
+        rope->SetColor(Palette::Rope);
+    root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
+}
+
+// ---- Scene dressing
+
+GameObject& AddSea(float halfWidth, float halfLength)
+{
+    GameObject& sea = GameObject::Create(SEA);
+    sea.SetLayer(4); // the engine's built-in "Water"
+    const float sizeX = 2.0f * halfWidth + 60.0f;
+    const float sizeZ = 2.0f * halfLength + 60.0f;
+    auto water = std::make_shared<Engine::Material>(Engine::ShaderKind::Water, Palette::Sea, "Sea");
+    water->SetFloat(Engine::Material::WaveHeight, 0.12f);
+    water->SetColor(Engine::Material::CrestColor, {0.75f, 0.9f, 1.0f, 1.0f});
+    sea.AddComponent<Engine::MeshRenderer>(Engine::Primitives::PlaneGrid(sizeX, sizeZ,
+                                                                         static_cast<int>(sizeX / 1.5f),
+                                                                         static_cast<int>(sizeZ / 1.5f)),
+                                           std::move(water));
+    sea.AddComponent<SeaWaterSurface>();
+    return sea;
+}
+
+void DressDock(GameObject& dockRoot)
+{
+    float minX = 0.0f;
+    float maxX = 0.0f;
+    for (const Engine::Transform* slot : dockRoot.GetTransform().Children())
+    {
+        minX = std::min(minX, slot->LocalPosition().x);
+        maxX = std::max(maxX, slot->LocalPosition().x);
+    }
+    const float length = maxX - minX + 3.0f;
+    const float centre = 0.5f * (minX + maxX);
+    AddMesh(dockRoot, "Pier", Engine::Primitives::Box({length, 0.3f, 1.2f}), SolidMaterial(Palette::Wood),
+            {centre, 0.25f, -1.6f});
+    for (int i = 0; i <= static_cast<int>(length / 2.0f); ++i)
+        AddMesh(dockRoot, "Post", Engine::Primitives::Cylinder(0.12f, 1.4f, 8), SolidMaterial(Palette::Wood),
+                {centre - 0.5f * length + 2.0f * static_cast<float>(i), -0.2f, -1.0f});
+}
+
+void DressFinishLine(GameObject& line, int32_t defendingSide, float halfWidth)
+{
+    const Color color = defendingSide == PlayerId::LocalPlayer ? Palette::Player
+                        : defendingSide == PlayerId::Bot       ? Palette::Enemy
+                                                               : Palette::Neutral;
+    AddMesh(line, "Stripe", Engine::Primitives::Box({2.0f * halfWidth, 0.02f, 0.25f}),
+            SolidMaterial(color.WithAlpha(0.6f)), {0.0f, 0.05f, 0.0f});
+    const int buoys = std::max(2, static_cast<int>(halfWidth));
+    for (int i = 0; i <= buoys; ++i)
+    {
+        const float x = -halfWidth + 2.0f * halfWidth * static_cast<float>(i) / static_cast<float>(buoys);
+        AddMesh(line, "Buoy", Engine::Primitives::Sphere(0.25f, 1), SolidMaterial(color), {x, 0.1f, 0.0f});
+    }
+}
+
+// ---- Effects
+
+Engine::ParticleSettings SplashSettings()
+{
+    return Burst(24, 1.5f, 3.5f, 0.5f, 0.9f, 0.25f, {0.85f, 0.95f, 1.0f, 0.9f}, 35.0f, 0.8f);
+}
+
+Engine::ParticleSettings ExplosionSettings()
+{
+    Engine::ParticleSettings s =
+        Burst(50, 2.0f, 5.0f, 0.4f, 1.0f, 0.6f, {1.0f, 0.55f, 0.1f, 1.0f}, 180.0f, 0.2f);
+    s.sizeAtEnd = 2.0f;
+    s.colorAtEnd = Color{0.25f, 0.22f, 0.2f, 0.0f};
+    return s;
+}
+
+Engine::ParticleSettings MuzzleFlashSettings()
+{
+    return Burst(10, 1.5f, 3.0f, 0.1f, 0.25f, 0.25f, {1.0f, 0.9f, 0.55f, 1.0f}, 20.0f, 0.0f);
+}
+
+Engine::ParticleSettings ImpactSettings()
+{
+    return Burst(14, 1.5f, 3.0f, 0.2f, 0.5f, 0.18f, {0.95f, 0.85f, 0.6f, 1.0f}, 180.0f, 0.5f);
+}
+
+Engine::ParticleSettings WakeSettings()
+{
+    Engine::ParticleSettings s;
+    s.looping = true;
+    s.playOnAwake = false;
+    s.rateOverTime = 18.0f;
+    s.speedMin = 0.3f;
+    s.speedMax = 0.8f;
+    s.lifetimeMin = 0.6f;
+    s.lifetimeMax = 1.0f;
+    s.sizeMin = 0.15f;
+    s.sizeMax = 0.3f;
+    s.sizeAtEnd = 2.0f;
+    s.colorAtStart = {0.95f, 0.98f, 1.0f, 0.8f};
+    s.colorAtEnd = s.colorAtStart.WithAlpha(0.0f);
+    s.coneAngle = 40.0f;
+    s.shapeRadius = 0.2f;
+    s.maxParticles = 60;
+    return s;
+}
+
+void DressEffect(GameObject& effectRoot, const Engine::ParticleSettings& settings)
+{
+    if (auto* particles = effectRoot.GetComponent<Engine::ParticleSystem>())
+        particles->MutableSettings() = settings;
+    else
+        effectRoot.AddComponent<Engine::ParticleSystem>(settings);
+}
+
+// ---- Interface
+
+MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const SimulationConfig> config,
+                       const Vector3& messagePosition)
+{
+    MatchHud hud;
+    GameObject& root = GameObject::Create("MatchHud");
+    root.AddComponent<Engine::RectTransform>();
+    auto& canvas = root.AddComponent<Engine::Canvas>();
+    canvas.SetSortOrder(10);
+    root.AddComponent<Engine::CanvasScaler>().referenceResolution = {1280.0f, 720.0f};
+    hud.canvas = &canvas;
+
+    GameObject& panelObject = Child(root, "EnergyPanel");
+    panelObject.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f},
+                                                               {400.0f, 50.0f});
+    GameObject& bars = Child(panelObject, "Bars");
+    auto& barsRect = bars.AddComponent<Engine::RectTransform>();
+    barsRect.Stretch();
+    auto& panel = panelObject.AddComponent<GameplayEnergyPanel>();
+    panel.barsContainer = &barsRect;
+    panel.singleBarTemplate = Engine::Templates::Load(ENERGY_BAR);
+    panel.energySignTemplate = Engine::Templates::Load(ENERGY_SIGN);
+    panel.config = std::move(config);
+    panel.playerEnergy = &localEnergy;
+    panel.cellSpacing = 36.0f;
+    hud.energyPanel = &panel;
+
+    GameObject& messages = GameObject::Create("NotEnoughEnergyMessages");
+    messages.GetTransform().SetPosition(messagePosition);
+    messages.AddComponent<NotEnoughEnergyMessages>().messageTemplate =
+        Engine::Templates::Load(NOT_ENOUGH_ENERGY_MESSAGE);
+    return hud;
+}
+
+void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
+{
+    GameObject* visuals = panel.visuals.Get();
+    if (!visuals)
+        return;
+    visuals->AddComponent<Engine::RectTransform>();
+    visuals->AddComponent<Engine::Canvas>().SetSortOrder(50);
+    visuals->AddComponent<Engine::CanvasScaler>().referenceResolution = {1280.0f, 720.0f};
+    GameObject& shade = Child(*visuals, "Shade");
+    shade.AddComponent<Engine::RectTransform>().Stretch();
+    shade.AddComponent<Engine::Image>().SetColor({0.0f, 0.02f, 0.06f, 0.55f});
+    shade.GetTransform().SetAsFirstSibling();
+    if (GameObject* victory = panel.victoryVisuals.Get())
+        AddResultTitle(*victory, "Victory!", {1.0f, 0.85f, 0.2f, 1.0f});
+    if (GameObject* defeat = panel.defeatVisuals.Get())
+        AddResultTitle(*defeat, "Defeat", {0.9f, 0.3f, 0.25f, 1.0f});
+    Engine::Button& restart = AddButton(*visuals, "RestartButton", "Restart", {0.0f, -60.0f});
+    if (onRestart)
+        restart.onClick.AddListener(std::move(onRestart));
+}
+
+// ---- Templates
+
+void RegisterTemplates()
+{
+    Engine::Templates::Register(LANDING_SPLASH, [](GameObject& root) { BuildSplash(root, true); });
+    Engine::Templates::Register(DROP_SPLASH, [](GameObject& root) { BuildSplash(root, false); });
+    Engine::Templates::Register(
+        DAMAGE_NUMBER,
+        [](GameObject& root) {
+            BuildFloatingText(root, "0", 26.0f, {1.0f, 0.35f, 0.25f, 1.0f}, 1.2f, 0.9f);
+        });
+    Engine::Templates::Register(
+        NOT_ENOUGH_ENERGY_MESSAGE,
+        [](GameObject& root) {
+            BuildFloatingText(root, "Not enough energy", 30.0f, {1.0f, 0.85f, 0.2f, 1.0f}, 1.5f, 1.2f);
+        });
+    Engine::Templates::Register(ENERGY_BAR, BuildEnergyBar);
+    Engine::Templates::Register(ENERGY_SIGN, BuildEnergySign);
+}
+
+} // namespace Game::Visuals
