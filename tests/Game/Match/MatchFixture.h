@@ -45,8 +45,8 @@ class MatchTest : public WorldTest
 protected:
     MatchTest()
     {
-        static const bool registered = (Game::MatchScenes::RegisterContent(), true);
-        (void)registered;
+        // Every time: other fixtures register the bare attachment templates again.
+        Game::MatchScenes::RegisterContent();
         Game::Services::Set<Game::IEventBus>(m_bus);
         SetFleets({Def(SKIFF, {{SAW, 0}}), Def(FRIGATE), Def(SKIFF)},
                   {Def(SKIFF), Def(FRIGATE, {{CANNON, 0}})});
