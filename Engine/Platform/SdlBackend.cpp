@@ -130,6 +130,8 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error)
     if (!options.vsync)
         SDL_GL_SetSwapInterval(0);
     RefreshPixelSize();
+    // Typed text is composed by SDL (dead keys, input methods); input fields read it from Input.
+    SDL_StartTextInput();
     m_lastCounter = SDL_GetPerformanceCounter();
     Log::Info(std::string(TAG) + "window " + std::to_string(m_pixelWidth) + "x" +
               std::to_string(m_pixelHeight) + " on " + SDL_GetCurrentVideoDriver() + ", GL " +
@@ -146,7 +148,10 @@ SdlBackend::~SdlBackend()
         g_flavour = GLFlavour::None;
     }
     if (m_window)
+    {
+        SDL_StopTextInput();
         SDL_DestroyWindow(m_window);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -194,6 +199,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event, World& world)
         if (!event.key.repeat)
             world.GetSystem<Input>().PushKey(
                 {static_cast<int>(event.key.keysym.sym), event.type == SDL_KEYDOWN});
+        break;
+    case SDL_TEXTINPUT:
+        world.GetSystem<Input>().PushText({event.text.text});
         break;
     default:
         HandlePointer(event, world);

@@ -167,6 +167,24 @@ TEST_F(SdlBackendTest, KeysArriveWithoutRepeats)
     EXPECT_FALSE(keys[1].down);
 }
 
+TEST_F(SdlBackendTest, TypedTextArrivesWholeAndInOrder)
+{
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    auto text = [](const char* utf8)
+    {
+        SDL_Event e = Simple(SDL_TEXTINPUT);
+        SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+        return e;
+    };
+    Deliver({text("a"), text("\xC3\xA9"), text("\xE6\xB5\xB7"), text("xy")});
+    const auto& typed = m_app->GetWorld().GetSystem<Input>().TextEvents();
+    ASSERT_EQ(typed.size(), 4u);
+    EXPECT_EQ(typed[0].text, "a");
+    EXPECT_EQ(typed[1].text, "\xC3\xA9") << "a composed accent is one event of two bytes";
+    EXPECT_EQ(typed[2].text, "\xE6\xB5\xB7");
+    EXPECT_EQ(typed[3].text, "xy");
+}
+
 TEST_F(SdlBackendTest, MinimiseAndBackgroundPauseOnceAndResume)
 {
     Deliver({Window(SDL_WINDOWEVENT_MINIMIZED), Simple(SDL_APP_WILLENTERBACKGROUND)});
