@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Object.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine
@@ -36,9 +37,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions only note that the component does not use them, so that the world
+    // stops calling them. Overrides must not call these.
+    virtual void FixedUpdate() { m_idleHooks |= IdleFixedUpdate; }
+    virtual void Update() { m_idleHooks |= IdleUpdate; }
+    virtual void LateUpdate() { m_idleHooks |= IdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -54,6 +57,13 @@ private:
     friend class GameObject;
     friend class World;
 
+    enum IdleHook : uint8_t
+    {
+        IdleFixedUpdate = 1,
+        IdleUpdate = 2,
+        IdleLateUpdate = 4,
+    };
+
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
@@ -61,6 +71,7 @@ private:
     bool m_started = false;
     bool m_destroyed = false;
     size_t m_behaviourIndex = 0;
+    uint8_t m_idleHooks = 0; // IdleHook bits of per-frame hooks this component leaves empty
 };
 
 } // namespace Engine

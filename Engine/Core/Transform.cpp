@@ -185,9 +185,8 @@ Transform* Transform::Find(std::string_view name) const noexcept
 
 void Transform::Touch() noexcept
 {
-    ++m_version;
-    for (Transform* child : m_children)
-        child->Touch();
+    static uint64_t stamps = 0;
+    m_version = ++stamps;
 }
 
 void Transform::DetachFromParent() noexcept

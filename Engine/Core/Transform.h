@@ -67,9 +67,16 @@ public:
     // A direct or deeper child by name, or null.
     [[nodiscard]] Transform* Find(std::string_view name) const noexcept;
 
-    // Bumped on every change of this transform or of an ancestor; physics compares it to
-    // know whether game code moved a body.
-    [[nodiscard]] uint64_t Version() const noexcept { return m_version; }
+    // Grows on every change of this transform or of an ancestor; physics compares it to know
+    // whether game code moved a body. Stamps come from one counter, so the newest stamp on the
+    // way to the root tells without touching every descendant on each change.
+    [[nodiscard]] uint64_t Version() const noexcept
+    {
+        uint64_t version = m_version;
+        for (const Transform* t = m_parent; t; t = t->m_parent)
+            version = t->m_version > version ? t->m_version : version;
+        return version;
+    }
 
 private:
     friend class GameObject;

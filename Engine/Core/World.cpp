@@ -345,6 +345,13 @@ void World::DestroyComponentNow(Component& c)
 
 void World::ReleaseGarbage()
 {
+    // Before any memory goes: the hook lists still point at destroyed components.
+    if (m_behavioursHaveHoles)
+    {
+        CompactHookList(m_fixedUpdaters);
+        CompactHookList(m_updaters);
+        CompactHookList(m_lateUpdaters);
+    }
     for (const auto& handle : m_objectsWithDeadComponents)
         if (handle->object)
         {
@@ -394,15 +401,30 @@ void World::ReleaseGarbage()
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-template <class Hook> void World::ForEachStarted(Hook hook)
+template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t idleBit, Hook hook)
 {
-    const size_t count = m_behaviours.size();
+    const size_t count = list.size();
+    bool holes = false;
     for (size_t i = 0; i < count; ++i)
     {
-        Component* c = m_behaviours[i];
-        if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-            hook(*c);
+        Component* c = list[i];
+        if (!c || c->m_destroyed || !c->m_enabled || !c->m_gameObject->m_activeInHierarchy)
+            continue;
+        hook(*c);
+        if ((c->m_idleHooks & idleBit) != 0)
+        {
+            list[i] = nullptr;
+            holes = true;
+        }
     }
+    if (holes)
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+void World::CompactHookList(std::vector<Component*>& list)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return !c || c->m_destroyed; }),
+               list.end());
 }
 
 void World::Tick(double realDeltaSeconds)
@@ -420,10 +442,11 @@ void World::Tick(double realDeltaSeconds)
         m_systems[i]->EarlyUpdate();
     RunPendingStarts();
     RunFixedSteps();
-    ForEachStarted([](Component& c) { CallHook(c, "Update", [&] { c.Update(); }); });
+    RunHook(m_updaters, Component::IdleUpdate, [](Component& c) { CallHook(c, "Update", [&] { c.Update(); }); });
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i]->AfterUpdate();
-    ForEachStarted([](Component& c) { CallHook(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+    RunHook(m_lateUpdaters, Component::IdleLateUpdate,
+            [](Component& c) { CallHook(c, "LateUpdate", [&] { c.LateUpdate(); }); });
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i]->AfterLateUpdate();
     ProcessDestructions();
@@ -444,6 +467,11 @@ void World::RunPendingStarts()
             continue; // re-queued by its next OnEnable
         c->m_started = true;
         CallHook(*c, "Start", [&] { c->Start(); });
+        if (c->m_destroyed)
+            continue;
+        m_fixedUpdaters.push_back(c);
+        m_updaters.push_back(c);
+        m_lateUpdaters.push_back(c);
     }
 }
 
@@ -462,7 +490,8 @@ void World::RunFixedSteps()
         m_time.deltaTime = m_time.fixedDeltaTime;
         m_time.inFixedStep = true;
         ++m_time.fixedStepCount;
-        ForEachStarted([](Component& c) { CallHook(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
+        RunHook(m_fixedUpdaters, Component::IdleFixedUpdate,
+                [](Component& c) { CallHook(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
         for (size_t i = 0; i < m_systems.size(); ++i)
             m_systems[i]->FixedStep(m_time.fixedDeltaTime);
         m_time.inFixedStep = false;

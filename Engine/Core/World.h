@@ -147,7 +147,8 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestructions();
-    template <class Hook> void ForEachStarted(Hook hook);
+    template <class Hook> void RunHook(std::vector<Component*>& list, uint8_t idleBit, Hook hook);
+    static void CompactHookList(std::vector<Component*>& list);
 
     struct DelayedDestroy
     {
@@ -161,6 +162,11 @@ private:
     bool m_objectsHaveHoles = false;
     std::vector<Component*> m_behaviours;       // every attached component; null slots compacted later
     std::vector<Component*> m_pendingStarts;
+    // Started components that may use a per-frame hook, in start order; a component is dropped
+    // from a list once its hook turns out to be the empty base one.
+    std::vector<Component*> m_fixedUpdaters;
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_lateUpdaters;
     std::vector<std::shared_ptr<ObjectHandle>> m_pendingDestroys;
     std::vector<DelayedDestroy> m_delayedDestroys;
     std::vector<std::unique_ptr<GameObject>> m_garbage;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,9 @@ std::filesystem::path& RootStorage()
 
 std::filesystem::path FindDefaultRoot()
 {
+    // An installed game or a test can point elsewhere.
+    if (const char* fromEnvironment = std::getenv("NAVAL_RESOURCES"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error)

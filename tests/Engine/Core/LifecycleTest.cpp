@@ -220,3 +220,43 @@ TEST_F(LifecycleTest, ApplicationPauseReachesActiveComponents)
 }
 
 } // namespace
+
+namespace
+{
+
+class HookListTest : public Testing::WorldTest
+{
+};
+
+TEST_F(HookListTest, ComponentsWithoutAHookStopBeingAskedButOthersStillAre)
+{
+    struct OnlyUpdates : Component
+    {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct Counting : Component
+    {
+        int fixed = 0, late = 0;
+        void FixedUpdate() override { ++fixed; }
+        void LateUpdate() override { ++late; }
+    };
+    GameObject& go = GameObject::Create("x");
+    auto& updates = go.AddComponent<OnlyUpdates>();
+    auto& counting = go.AddComponent<Counting>();
+    RunFrames(5);
+    EXPECT_EQ(updates.updates, 5);
+    EXPECT_EQ(counting.fixed, 5);
+    EXPECT_EQ(counting.late, 5);
+    // Disabled and enabled again, a started component keeps its place in the frame.
+    counting.SetEnabled(false);
+    RunFrames(2);
+    counting.SetEnabled(true);
+    RunFrames(3);
+    EXPECT_EQ(counting.fixed, 8);
+    EXPECT_EQ(updates.updates, 10);
+    Destroy(go);
+    RunFrames(2); // destroyed components leave the lists before their memory goes (ASan)
+}
+
+} // namespace
