@@ -6,16 +6,12 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Platform/Input.h"
+#include "Engine/Render/Camera.h"
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Ships/ShipsConfig.h"
 
 #include <functional>
 #include <memory>
-
-namespace Engine
-{
-class Camera;
-}
 
 namespace Game
 {

@@ -31,8 +31,9 @@ using Engine::Vector3;
 void BuildBomb(GameObject& root)
 {
     root.SetLayer(GameLayers::Bomb);
+    // Light: in tow its buoyancy is off and its weight hangs on the towing ship's bow.
     auto& body = root.AddComponent<Engine::Rigidbody>();
-    body.SetMass(1.0f);
+    body.SetMass(0.1f);
     body.SetAngularDrag(1.0f);
     root.AddComponent<Engine::SphereCollider>(0.5f);
     root.AddComponent<PlayerId>();
@@ -159,22 +160,32 @@ void Wrap(const char* path, void (*arm)(GameObject&, const WeaponTuning&), const
         return;
     // A copy: re-registering replaces the builder the template points to.
     Engine::TemplateBuilder base = current.Builder();
-    Engine::Templates::Register(path, [base, arm, weapons](GameObject& root) {
-        base(root);
-        arm(root, weapons);
-    });
+    Engine::Templates::Register(path,
+                                [base, arm, weapons](GameObject& root)
+                                {
+                                    base(root);
+                                    arm(root, weapons);
+                                });
 }
 } // namespace
 
 void Register(const SimulationSeaConfig& sea, const WeaponTuning& weapons)
 {
-    Engine::Templates::Register(EXPLOSION, [](GameObject& root) { BuildEffect(root, 40, 4.0f, {1.0f, 0.5f, 0.1f, 1.0f}); });
-    Engine::Templates::Register(MUZZLE_FLASH, [](GameObject& root) { BuildEffect(root, 8, 2.0f, {1.0f, 0.9f, 0.6f, 1.0f}); });
-    Engine::Templates::Register(IMPACT, [](GameObject& root) { BuildEffect(root, 12, 2.5f, {0.9f, 0.9f, 0.9f, 1.0f}); });
+    Engine::Templates::Register(EXPLOSION,
+                                [](GameObject& root) {
+                                    BuildEffect(root, 40, 4.0f, {1.0f, 0.5f, 0.1f, 1.0f});
+                                });
+    Engine::Templates::Register(MUZZLE_FLASH,
+                                [](GameObject& root) {
+                                    BuildEffect(root, 8, 2.0f, {1.0f, 0.9f, 0.6f, 1.0f});
+                                });
+    Engine::Templates::Register(IMPACT,
+                                [](GameObject& root) {
+                                    BuildEffect(root, 12, 2.5f, {0.9f, 0.9f, 0.9f, 1.0f});
+                                });
     Engine::Templates::Register(BOMB, BuildBomb);
-    Engine::Templates::Register(CANNONBALL, [sea, damage = weapons.cannonballDamage](GameObject& root) {
-        BuildCannonball(root, sea, damage);
-    });
+    Engine::Templates::Register(CANNONBALL, [sea, damage = weapons.cannonballDamage](GameObject& root)
+                                { BuildCannonball(root, sea, damage); });
     Engine::Templates::Register(HARPOON, [sea](GameObject& root) { BuildHarpoon(root, sea); });
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Render/Camera.h"
+#include "Game/Match/Bomb.h"
 #include "Game/Match/GameFinished.h"
 #include "Game/Match/MatchRules.h"
 #include "Game/Match/Operations.h"
@@ -12,7 +13,9 @@
 #include "Game/Match/ShipDock.h"
 #include "Game/Match/ShipSpawnerZone.h"
 #include "Game/Ships/ShipsConfig.h"
+#include "GameModules/Frame/ObjectTracker.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Game
@@ -74,8 +77,13 @@ bool Autopilot::PlanLaunch()
     {
         const Engine::Vector3 centre = zone->GetTransform().Position();
         const Engine::Vector2 half = zone->spawnAreaSize * 0.45f;
-        const Engine::Vector3 point{centre.x + m_random.Range(-half.x, half.x), centre.y,
-                                    centre.z + m_random.Range(-half.y, half.y)};
+        Engine::Vector3 point{centre.x + m_random.Range(-half.x, half.x), centre.y,
+                              centre.z + m_random.Range(-half.y, half.y)};
+        // Like a player, often in line with the bomb.
+        const Bomb* bomb = ObjectTracker::GetAny<Bomb>();
+        if (bomb && m_random.Value() < aimAtBombShare)
+            point.x = std::clamp(bomb->GetTransform().Position().x + m_random.Range(-1.0f, 1.0f),
+                                 centre.x - half.x, centre.x + half.x);
         if (IsSpawnPointBlocked(point, noSpawnRadius))
             continue;
         const Engine::Vector3 from = camera->WorldToScreenPoint(chosen->GetTransform().Position());

@@ -27,10 +27,11 @@ public:
     Engine::Ref<ShipDock> dock;
     Engine::Ref<PlayerEnergy> energy;
     Engine::Ref<ShipSpawnerZone> zone;
-    float noSpawnRadius = 0.5f; // keeps releases clear of sailing ships
-    float thinkingTime = 0.6f;  // seconds between launches
-    int dragFrames = 6;         // moves between the press and the release
-    float reserve = 0.0f;       // energy kept beyond the cost before launching
+    float noSpawnRadius = 0.5f;  // keeps releases clear of sailing ships
+    float thinkingTime = 0.6f;   // seconds between launches
+    int dragFrames = 6;          // moves between the press and the release
+    float reserve = 0.0f;        // energy kept beyond the cost before launching
+    float aimAtBombShare = 0.5f; // launches placed in line with the bomb
 
     // Where the scripted events go (the headless backend's queue, delivered next frame).
     void SetPointerSink(PointerSink sink) { m_sink = std::move(sink); }
