@@ -3,11 +3,23 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/World.h"
+#include "Engine/Scenes/Resources.h"
+#include "Engine/Scenes/Templates.h"
+#include "Engine/Tween/Tween.h"
+#include "Engine/UI/Font.h"
+#include "Game/Content/MatchScenes.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Frame/SessionTracker.h"
+#include "Game/Presentation/DefaultAudioManager.h"
+#include "Game/Presentation/IAudioManager.h"
+#include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Storage/DefaultJsonStorage.h"
+#include "GameModules/Storage/ElusiveIntJsonConverter.h"
+
+#include <stdexcept>
 
 #include <array>
 #include <memory>
@@ -18,6 +30,11 @@ namespace Game
 namespace
 {
 
+void InitializeTweens()
+{
+    Engine::Tween::Initialize();
+}
+
 void CreateEventBus()
 {
     Services::Set<IEventBus>(std::make_shared<DefaultEventBus>(false));
@@ -27,6 +44,35 @@ void CreateEventBus()
 void CreateSessionTracker()
 {
     Services::Set<SessionTracker>(std::make_shared<SessionTracker>());
+}
+
+void CreateStorage()
+{
+    JsonConverterList converters{std::make_shared<ElusiveIntJsonConverter>()};
+    Services::Set<IStorage>(std::make_shared<DefaultJsonStorage>(std::move(converters)));
+}
+
+// Without the catalogue there is no game: the message names the file.
+void CreateShipsRegistry()
+{
+    ConfigLoad<ShipsConfig> config = ShipsConfig::Load(ShipsConfig::RESOURCE_PATH);
+    if (!config)
+        throw std::runtime_error(config.error);
+    Services::Set<ShipsRegistry>(
+        std::make_shared<ShipsRegistry>(std::make_shared<const ShipsConfig>(std::move(*config.value))));
+}
+
+// The holder keeps itself across scene loads; the registry only points at its component.
+void CreateAudioManager()
+{
+    const Engine::Template holder = Engine::Templates::Load("AudioManagerHolder");
+    if (!holder)
+        throw std::runtime_error("the object template \"AudioManagerHolder\" is not registered");
+    Engine::GameObject& instance = Engine::Instantiate(holder);
+    auto* manager = instance.GetComponent<DefaultAudioManager>();
+    if (!manager)
+        throw std::runtime_error("\"AudioManagerHolder\" has no DefaultAudioManager");
+    Services::SetUnowned<IAudioManager>(manager);
 }
 
 template <class T> void CreateKeptObject(const char* name)
@@ -47,14 +93,16 @@ void CreateInitializationBehaviour()
 }
 
 // The order is fixed. Slots of services that come with later modules, in their places:
-//   1 tweening library defaults          (before the event bus)
-//   4 IStorage, 5 IServerDelegate, 6 IServerManager, 7 IGeoLocation,
-//   8 ShipsRegistry from "ShipsConfig", 9 IAudioManager from "AudioManagerHolder",
+//   5 IServerDelegate, 6 IServerManager, 7 IGeoLocation  (between storage and the registry)
 //   10 RateMe initialisation, 11 NetworkManager from "NetworkManagerHolder"
-//                                         (between the session tracker and the debug info)
+//                                         (between the audio manager and the debug info)
 constexpr std::array STEPS{
+    Preloading::Step{"Tweens", &InitializeTweens},
     Preloading::Step{"EventBus", &CreateEventBus},
     Preloading::Step{"SessionTracker", &CreateSessionTracker},
+    Preloading::Step{"Storage", &CreateStorage},
+    Preloading::Step{"ShipsRegistry", &CreateShipsRegistry},
+    Preloading::Step{"AudioManager", &CreateAudioManager},
     Preloading::Step{"ObjectTrackerDebugInfo", &CreateObjectTrackerDebugInfo},
     Preloading::Step{"InitializationBehaviour", &CreateInitializationBehaviour},
 };
@@ -66,8 +114,16 @@ std::span<const Preloading::Step> Preloading::Steps() noexcept
     return STEPS;
 }
 
+void Preloading::RegisterContent()
+{
+    Engine::Font::SetResourcesRoot(Engine::Resources::Root());
+    RegisterAudioTemplates();
+    MatchScenes::RegisterContent();
+}
+
 void Preloading::BeforeSceneLoad()
 {
+    RegisterContent();
     for (const Step& step : STEPS)
     {
         try

@@ -22,6 +22,10 @@ public:
     // failure is rethrown to the program).
     static void BeforeSceneLoad();
 
+    // Registers the game's templates, scenes and fonts with the engine (the content that an
+    // editor would have baked); BeforeSceneLoad does it first. Safe to repeat.
+    static void RegisterContent();
+
     // The steps in the order they run.
     [[nodiscard]] static std::span<const Step> Steps() noexcept;
 

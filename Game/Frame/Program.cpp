@@ -1,5 +1,6 @@
 #include "Game/Frame/Program.h"
 
+#include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
@@ -110,6 +111,7 @@ int RunGame(const ProgramOptions& options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     ReportOptionsNotYetActedOn(options, err);
 
+    Engine::AudioSystem::SetDeviceWanted(!options.headless);
     Engine::Application app(std::make_unique<Engine::HeadlessBackend>());
     try
     {

@@ -1,4 +1,7 @@
 #include "Game/Frame/Preloading.h"
+#include "Game/Presentation/IAudioManager.h"
+#include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Storage/IStorage.h"
 
 #include "Engine/Core/World.h"
 #include "Game/Frame/InitializationBehaviour.h"
@@ -39,8 +42,8 @@ TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
     std::vector<std::string> names;
     for (const Preloading::Step& step : Preloading::Steps())
         names.emplace_back(step.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"EventBus", "SessionTracker", "ObjectTrackerDebugInfo",
-                                               "InitializationBehaviour"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage", "ShipsRegistry",
+                                               "AudioManager", "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
 }
 
 TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
@@ -51,8 +54,11 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     EXPECT_NE(Services::Get<SessionTracker>(), nullptr);
     // The session tracker found the bus already registered when it posted its first event.
     EXPECT_FALSE(m_log.Contains("no IEventBus"));
-    EXPECT_EQ(KeptObjectNames(), (std::vector<std::string>{"SessionTracker", "ObjectTrackerDebugInfo",
-                                                           "InitializationBehaviour"}));
+    EXPECT_NE(Services::Get<IStorage>(), nullptr);
+    EXPECT_NE(Services::Get<ShipsRegistry>(), nullptr);
+    EXPECT_NE(Services::Get<IAudioManager>(), nullptr);
+    EXPECT_EQ(KeptObjectNames(), (std::vector<std::string>{"SessionTracker", "PauseListener", "AudioManagerHolder",
+                                                           "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);
 }
