@@ -7,7 +7,9 @@
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/DataFolder.h"
 #include "Engine/Platform/HeadlessBackend.h"
+#include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
+#include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Frame/StartupScenePlaceholder.h"
 #include "GameModules/Frame/Services.h"
@@ -15,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -55,22 +58,16 @@ private:
     void (*m_previousTerminate)(int) = SIG_DFL;
 };
 
-// Options that are read already and acted on by later parts of the game.
-void ReportOptionsNotYetActedOn(const ProgramOptions& options, std::ostream& err)
-{
-    if (options.matches)
-        err << "navalbattle: --matches is not supported yet; ignored\n";
-    if (options.screenshot || options.at)
-        err << "navalbattle: --screenshot and --at are not supported yet; ignored\n";
-}
-
 // False when the data folder asked for cannot be used: nothing could be stored there.
-bool ApplyEnvironment(const ProgramOptions& options, std::ostream& err)
+bool ApplyEnvironment(const ProgramOptions& options, uint64_t& seed, std::ostream& err)
 {
     if (options.seed)
-        Engine::Random::Seed(*options.seed);
+    {
+        seed = *options.seed;
+        Engine::Random::Seed(seed);
+    }
     else
-        (void)Engine::Random::SeedFromClock();
+        seed = Engine::Random::SeedFromClock();
     if (!options.dataDir)
         return true;
     Engine::DataFolder::SetRoot(*options.dataDir);
@@ -83,9 +80,10 @@ bool ApplyEnvironment(const ProgramOptions& options, std::ostream& err)
     return true;
 }
 
-// Runs until the frame budget is spent or the game quits. Without a budget, frames are
-// paced to real time so that an idle game does not spin a core.
-int64_t RunFrames(Engine::Application& app, const ProgramOptions& options)
+// Runs until the frame budget is spent or the game quits. Headless frames are paced to real
+// time when there is no budget, so that an idle game does not spin a core; a window is
+// paced by its display.
+int64_t RunFrames(Engine::Application& app, const ProgramOptions& options, bool paced)
 {
     StopSignals signals;
     int64_t run = 0;
@@ -96,23 +94,78 @@ int64_t RunFrames(Engine::Application& app, const ProgramOptions& options)
         ++run;
         if (!app.RunFrame())
             break;
-        if (!options.frames)
+        if (paced && !options.frames)
             std::this_thread::sleep_until(frameStart + frameTime);
     }
     return run;
 }
 
-int RunGame(const ProgramOptions& options, std::ostream& out, std::ostream& err)
+// A screenshot needs no display: the offscreen video driver draws with no X server.
+void PreferOffscreenDriverForScreenshots(const ProgramOptions& options)
+{
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (options.screenshot && !hasDisplay && !std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options, std::ostream& err)
 {
     if (!options.headless)
-        err << "navalbattle: there is no window backend yet; running headless\n";
-    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
-    if (!ApplyEnvironment(options, err))
-        return EXIT_STATUS_FAILURE;
-    ReportOptionsNotYetActedOn(options, err);
+    {
+        PreferOffscreenDriverForScreenshots(options);
+        std::string reason;
+        if (Engine::SdlBackend::CanOpenDisplay(&reason))
+        {
+            std::string error;
+            if (auto window = Engine::SdlBackend::Create({}, &error))
+                return window;
+            reason = error;
+        }
+        if (options.screenshot)
+        {
+            err << "navalbattle: cannot open a window for the screenshot: " << reason << "\n";
+            return nullptr;
+        }
+        err << "navalbattle: no display available (" << reason << "); playing a headless match instead\n";
+        options.headless = true;
+        if (!options.matches && !options.frames)
+            options.matches = 1;
+    }
+    return std::make_unique<Engine::HeadlessBackend>();
+}
 
+// Renders the frame after `at` seconds of game time into a PNG and stops.
+int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out, std::ostream& err)
+{
+    auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend());
+    const double at = options.at.value_or(DEFAULT_SCREENSHOT_SECONDS);
+    while (Engine::Time::GameTimePrecise() + 1e-9 < at)
+        if (!app.RunFrame())
+            return EXIT_STATUS_FAILURE;
+    window->RequestScreenshot(options.screenshot->string());
+    app.RunFrame();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*options.screenshot, error))
+    {
+        err << "navalbattle: could not write the screenshot \"" << options.screenshot->string() << "\"\n";
+        return EXIT_STATUS_FAILURE;
+    }
+    out << fmt::format("navalbattle: screenshot after {:.1f} s saved to {}\n", Engine::Time::GameTime(),
+                       options.screenshot->string());
+    return EXIT_STATUS_OK;
+}
+
+int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
+{
+    uint64_t seed = 0;
+    if (!ApplyEnvironment(options, seed, err))
+        return EXIT_STATUS_FAILURE;
+    std::unique_ptr<Engine::IPlatformBackend> backend = CreateBackend(options, err);
+    if (!backend)
+        return EXIT_STATUS_FAILURE;
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
-    Engine::Application app(std::make_unique<Engine::HeadlessBackend>());
+    Engine::Application app(std::move(backend));
     try
     {
         Preloading::BeforeSceneLoad();
@@ -123,17 +176,42 @@ int RunGame(const ProgramOptions& options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     }
     RegisterStartupScenePlaceholder();
+
+    if (options.headless && options.matches)
+    {
+        out << "seed: " << seed << "\n";
+        try
+        {
+            HeadlessMatches(app).Play(*options.matches, out);
+        }
+        catch (const std::exception& e)
+        {
+            err << "navalbattle: " << e.what() << "\n";
+            return EXIT_STATUS_FAILURE;
+        }
+        return EXIT_STATUS_OK;
+    }
+
     const std::string firstScene = options.scene.value_or(STARTUP_SCENE_NAME);
     const Engine::Task<Engine::Scene> loading = Engine::SceneManager::Instance().LoadSceneAsync(firstScene);
+    if (options.screenshot)
+    {
+        app.RunFrame();
+        if (loading.IsFaulted())
+        {
+            err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
+            return EXIT_STATUS_FAILURE;
+        }
+        return TakeScreenshot(app, options, out, err);
+    }
 
-    const int64_t frames = RunFrames(app, options);
+    const int64_t frames = RunFrames(app, options, options.headless);
     if (loading.IsFaulted() || (!loading.IsCompleted() && frames > 0))
     {
         err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
         return EXIT_STATUS_FAILURE;
     }
-    out << fmt::format("navalbattle: ran {} frames, {:.2f} s of game time\n", frames,
-                       Engine::Time::GameTime());
+    out << fmt::format("navalbattle: ran {} frames, {:.2f} s of game time\n", frames, Engine::Time::GameTime());
     return EXIT_STATUS_OK;
 }
 
