@@ -218,7 +218,6 @@ protected:
     MatchAudioWeaponsTest()
     {
         Game::MatchScenes::RegisterContent();
-        RegisterAudioAgain();
         GameObject& scene = GameObject::Create("Scene");
         auto container = [&scene](const char* name)
         { return &GameObject::Create(name, &scene.GetTransform()).GetTransform(); };
@@ -231,9 +230,6 @@ protected:
         linking.effects = effects;
         m_ships = ships;
     }
-    // The content's templates replace nothing of the audio, but keep the order explicit.
-    static void RegisterAudioAgain() { Game::RegisterAudioTemplates(); }
-
     // A ship held still on the sea (kinematic: contacts still happen, nobody sails away).
     Game::Ship* Hold(int hull, std::vector<Game::ShipAttachmentDef> weapons, float z, int32_t side)
     {
