@@ -187,13 +187,16 @@ const std::shared_ptr<const Engine::AnimatorController>& EnergyBarController()
 void BuildEnergyBar(GameObject& root)
 {
     root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
-    root.AddComponent<Engine::Image>().SetColor({0.05f, 0.06f, 0.1f, 0.85f});
+    // The panel lies over the sea: drags that start on it must still reach the launcher.
+    auto& frame = root.AddComponent<Engine::Image>();
+    frame.SetColor({0.05f, 0.06f, 0.1f, 0.85f});
+    frame.SetRaycastTarget(false);
     GameObject& fill = Child(root, "Fill");
     auto& rect = fill.AddComponent<Engine::RectTransform>();
     rect.Stretch();
     rect.SetOffsetMin({3.0f, 3.0f});
     rect.SetOffsetMax({-3.0f, -3.0f});
-    fill.AddComponent<Engine::Image>();
+    fill.AddComponent<Engine::Image>().SetRaycastTarget(false);
     SetFillColor(root, 0.0f);
     auto& animator = root.AddComponent<Engine::Animator>();
     animator.SetController(EnergyBarController());
