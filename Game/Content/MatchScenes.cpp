@@ -1,3 +1,7 @@
+#include "Game/Match/PlayerId.h"
+#include "Game/Presentation/CameraRig.h"
+#include "Game/Presentation/MatchAudio.h"
+#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/MatchScenes.h"
 
 #include "Engine/Core/Log.h"
@@ -76,6 +80,7 @@ ShipDock& AddDock(const char* name, const MatchAssets& assets, const Layout& lay
         slot.GetTransform().SetLocalPosition({first + layout.dockSpacing * static_cast<float>(i), 0.0f, 0.0f});
         dock.dockSlots.emplace_back(slot.GetTransform());
     }
+    Visuals::DressDock(root);
     return dock;
 }
 
@@ -125,6 +130,8 @@ void AddWinConditions(MatchObjects& match, const Layout& layout, const Simulatio
     auto& win = rules.AddComponent<GameWinConditions>();
     win.playerFinishLine = &Make("PlayerFinishLine", {0.0f, 0.0f, -layout.finishLineZ}).GetTransform();
     win.enemyFinishLine = &Make("EnemyFinishLine", {0.0f, 0.0f, layout.finishLineZ}).GetTransform();
+    Visuals::DressFinishLine(win.playerFinishLine->GetGameObject(), PlayerId::LocalPlayer, sea.halfWidth);
+    Visuals::DressFinishLine(win.enemyFinishLine->GetGameObject(), PlayerId::Bot, sea.halfWidth);
     auto& keep = rules.AddComponent<KeepTheBombVisible>();
     keep.maxHorizontalDistance = sea.halfWidth + 0.5f;
     keep.maxVerticatDistance = sea.halfLength + 1.0f;
@@ -164,6 +171,7 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
 {
     MatchObjects match;
     const SimulationSeaConfig& sea = assets.simulation->sea;
+    Visuals::AddSea(sea.halfWidth, sea.halfLength);
 
     GameObject& cameraObject = Make("MainCamera", layout.cameraPosition);
     cameraObject.GetTransform().LookAt(layout.cameraTarget);
@@ -176,10 +184,12 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     linking.projectiles = &Make("Projectiles").GetTransform();
     linking.effects = &Make("Effects").GetTransform();
     match.linking = &linking;
+    Make("MatchAudio").AddComponent<MatchAudio>();
 
     auto& playerEnergy = Make("PlayerEnergy").AddComponent<PlayerEnergy>();
     playerEnergy.SetConfig(assets.simulation);
     match.playerEnergy = &playerEnergy;
+    Visuals::BuildMatchHud(playerEnergy, assets.simulation, {0.0f, 2.0f, -layout.zoneZ});
 
     match.playerZone = &AddZone("PlayerZone", layout, -layout.zoneZ);
     match.enemyZone = &AddZone("EnemyZone", layout, layout.zoneZ);
@@ -225,6 +235,10 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     controller.localPlayerDock = match.playerDock;
     controller.enemyDock = match.enemyDock;
     match.controller = &controller;
+    Visuals::DressResultPanel(*match.resultPanel, [c = Engine::Ref<GameSceneController>(&controller)] {
+        if (c)
+            c->OnRestartPressed();
+    });
     return match;
 }
 
@@ -242,6 +256,8 @@ Autopilot& AddAutopilot(const MatchObjects& match, std::function<void(const Engi
 void RegisterContent()
 {
     RegisterGameLayers();
+    Visuals::RegisterTemplates();
+    CameraRig::Register();
     const MatchAssets& assets = DefaultAssets();
     ShipTemplates::Register(assets.simulation->sea);
     MatchTemplates::Register(assets.simulation->sea);

@@ -1,3 +1,4 @@
+#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/MatchTemplates.h"
 
 #include "Engine/Core/GameObject.h"
@@ -46,6 +47,7 @@ void BuildBomb(GameObject& root)
     floating.SetDrags(2.0f, 0.1f);
     auto& bomb = root.AddComponent<Bomb>();
     bomb.explosionEffectTemplate = Engine::Templates::Load(EXPLOSION);
+    Visuals::DressBomb(root);
 }
 
 void BuildCannonball(GameObject& root, const SimulationSeaConfig& sea, float damage)
@@ -60,6 +62,7 @@ void BuildCannonball(GameObject& root, const SimulationSeaConfig& sea, float dam
     ball.onHitEffectTemplate = Engine::Templates::Load(IMPACT);
     root.AddComponent<DestroyIfTooFar>(sea.MaxHorizontalDistance(), sea.MaxVerticalDistance());
     root.AddComponent<DestroyUnderWater>(1.0f);
+    Visuals::DressCannonball(root);
 }
 
 void BuildHarpoon(GameObject& root, const SimulationSeaConfig& sea)
@@ -76,6 +79,7 @@ void BuildHarpoon(GameObject& root, const SimulationSeaConfig& sea)
     auto& harpoon = root.AddComponent<HarpoonProjectile>();
     harpoon.rope = &rope;
     root.AddComponent<DestroyIfTooFar>(sea.MaxHorizontalDistance(), sea.MaxVerticalDistance());
+    Visuals::DressHarpoon(root);
 }
 
 void BuildEffect(GameObject& root, int burst, float speed, Engine::Color color)

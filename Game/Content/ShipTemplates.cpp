@@ -1,3 +1,4 @@
+#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/ShipTemplates.h"
 
 #include "Engine/Core/GameObject.h"
@@ -107,18 +108,21 @@ void BuildSaw(GameObject& root)
     auto& reach = root.AddComponent<Engine::BoxCollider>(Vector3(0.6f, 0.4f, 0.5f));
     reach.SetCenter({0.0f, 0.0f, 0.5f});
     reach.SetTrigger(true);
+    Visuals::DressSaw(root);
 }
 
 void BuildCannon(GameObject& root)
 {
     BuildAttachmentRoot(root);
     AddChild(root, LAUNCH_POINT, {0.0f, 0.15f, 0.4f});
+    Visuals::DressCannon(root);
 }
 
 void BuildHarpoonLauncher(GameObject& root)
 {
     BuildAttachmentRoot(root);
     AddChild(root, LAUNCH_POINT, {0.0f, 0.2f, 0.35f});
+    Visuals::DressHarpoonLauncher(root);
 }
 
 void BuildBumper(GameObject& root)
@@ -132,6 +136,7 @@ void BuildBumper(GameObject& root)
     auto& reach = root.AddComponent<Engine::BoxCollider>(Vector3(0.9f, 0.5f, 0.6f));
     reach.SetCenter({0.0f, 0.0f, 0.45f});
     reach.SetTrigger(true);
+    Visuals::DressBumper(root);
 }
 } // namespace
 
@@ -169,6 +174,7 @@ void BuildHull(GameObject& root, const HullSpec& hull, const SimulationSeaConfig
     explosion.SetActive(false);
     ship.SetExplosionEffect(&explosion);
     AddEnergyCostLabel(root, ship, hull);
+    Visuals::DressHull(root);
 }
 
 void Register(const SimulationSeaConfig& sea)

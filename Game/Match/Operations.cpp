@@ -1,3 +1,4 @@
+#include "Game/Match/ChangedColors.h"
 #include "Game/Match/Operations.h"
 
 #include "Engine/Core/Log.h"
@@ -98,6 +99,8 @@ Ship* Operations::InstantiateShip(const ShipDef& shipDef, const ShipsConfig& con
     for (const ShipAttachmentDef& def : shipDef.attachments)
         FitAttachment(*ship, def, config, playerId, passive);
     SetSlotsShown(*ship, false);
+    if (ChangedColors* colors = ship->ShipColors())
+        colors->ShowPlayerColor();
     return ship;
 }
 
@@ -132,6 +135,15 @@ SelectableShipMarker* Operations::InstantiateSelectableShip(const ShipDef& shipD
         marker = &ship->GetGameObject().AddComponent<SelectableShipMarker>();
     marker->ship = ship;
     marker->shipDef = shipDef;
+    if (ChangedColors* colors = ship->ShipColors())
+        marker->onAffordabilityShown = [ref = Engine::Ref<ChangedColors>(colors)](bool affordable) {
+            if (!ref)
+                return;
+            if (affordable)
+                ref->ShowPlayerColor();
+            else
+                ref->ShowNeutralColor();
+        };
     return marker;
 }
 

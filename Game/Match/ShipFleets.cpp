@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Scenes/Resources.h"
+#include "Game/Ships/ShipsRegistry.h"
 #include "GameModules/Frame/Services.h"
 
 #include <nlohmann/json.hpp>
@@ -40,11 +41,36 @@ std::vector<ShipDef> ResourceShipFleets::LoadFleet(const char* prefix, int deckS
     return fleet;
 }
 
+namespace
+{
+std::vector<ShipDef> Values(const std::vector<std::shared_ptr<ShipDef>>& ships)
+{
+    std::vector<ShipDef> values;
+    values.reserve(ships.size());
+    for (const auto& ship : ships)
+        values.push_back(*ship);
+    return values;
+}
+} // namespace
+
+std::vector<ShipDef> RegistryShipFleets::GetPlayerShips()
+{
+    return Values(m_registry->GetPlayerShips());
+}
+
+std::vector<ShipDef> RegistryShipFleets::GetEnemyShips()
+{
+    return Values(m_registry->GetEnemyShips());
+}
+
 IShipFleets& CurrentShipFleets(int deckSize)
 {
     if (IShipFleets* fleets = Services::Get<IShipFleets>())
         return *fleets;
-    Services::Set<IShipFleets>(std::make_shared<ResourceShipFleets>(deckSize));
+    if (std::shared_ptr<ShipsRegistry> registry = Services::GetShared<ShipsRegistry>())
+        Services::Set<IShipFleets>(std::make_shared<RegistryShipFleets>(std::move(registry)));
+    else
+        Services::Set<IShipFleets>(std::make_shared<ResourceShipFleets>(deckSize));
     return *Services::Get<IShipFleets>();
 }
 

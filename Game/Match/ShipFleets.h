@@ -1,8 +1,11 @@
 #pragma once
-// Where the match takes the two fleets from: the ships registry when it is registered,
-// otherwise the built-in fleet texts "PlayerShips/N" and "EnemyShips/N" of the resources.
+// Where the match takes the two fleets from: fleets registered for a test or a balance run,
+// else the ships registry (the player's own ships), else the built-in fleet texts
+// "PlayerShips/N" and "EnemyShips/N" of the resources.
 
 #include "Game/Ships/ShipDef.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -35,6 +38,21 @@ private:
     std::vector<ShipDef> m_enemy;
 };
 
+class ShipsRegistry;
+
+// The registry's fleets. Handing the player's ships out is what makes them the player's own
+// records, written when the application leaves the foreground.
+class RegistryShipFleets final : public IShipFleets
+{
+public:
+    explicit RegistryShipFleets(std::shared_ptr<ShipsRegistry> registry) : m_registry(std::move(registry)) {}
+    [[nodiscard]] std::vector<ShipDef> GetPlayerShips() override;
+    [[nodiscard]] std::vector<ShipDef> GetEnemyShips() override;
+
+private:
+    std::shared_ptr<ShipsRegistry> m_registry;
+};
+
 // A fixed pair of fleets (tests, balance runs).
 class FixedShipFleets final : public IShipFleets
 {
@@ -51,7 +69,8 @@ private:
     std::vector<ShipDef> m_enemy;
 };
 
-// The fleets registered in Services, or the built-in resource fleets (registered on first use).
+// The fleets registered in Services; else the registry's, else the built-in resource fleets
+// (either registered on first use).
 [[nodiscard]] IShipFleets& CurrentShipFleets(int deckSize);
 
 } // namespace Game

@@ -67,4 +67,10 @@ void SessionTrackerHelper::OnApplicationPause(bool paused)
     m_isApplicationPaused = paused;
 }
 
+void SessionTrackerHelper::OnApplicationQuit()
+{
+    if (!m_isApplicationPaused)
+        PostOnBus<OnApplicationPaused>();
+}
+
 } // namespace Game

@@ -19,6 +19,8 @@ public:
 
     void Awake() override;
     void OnApplicationPause(bool paused) override;
+    // Quitting leaves the foreground for good: stores get their last chance to save.
+    void OnApplicationQuit() override;
 
     [[nodiscard]] bool IsApplicationPaused() const noexcept { return m_isApplicationPaused; }
     [[nodiscard]] float LastAppPauseTime() const noexcept { return m_lastAppPauseTime; }

@@ -9,4 +9,10 @@ void PauseListener::OnApplicationPause(bool paused)
         m_onPaused();
 }
 
+void PauseListener::OnApplicationQuit()
+{
+    if (m_onPaused)
+        m_onPaused();
+}
+
 } // namespace Game

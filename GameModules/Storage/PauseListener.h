@@ -14,6 +14,8 @@ class PauseListener final : public Engine::Component
 public:
     void SetOnPaused(std::function<void()> onPaused) { m_onPaused = std::move(onPaused); }
     void OnApplicationPause(bool paused) override;
+    // Quitting is the last time the application leaves the foreground.
+    void OnApplicationQuit() override;
 
 private:
     std::function<void()> m_onPaused;

@@ -16,9 +16,10 @@ struct Outcome
     std::string output; // standard output and standard error together
 };
 
-Outcome RunProgram(const std::string& arguments)
+Outcome RunProgram(const std::string& arguments, const std::string& environment = "")
 {
-    const std::string command = std::string(NAVAL_BINARY_DIR "/Game/navalbattle ") + arguments + " 2>&1";
+    const std::string command =
+        environment + " " + std::string(NAVAL_BINARY_DIR "/Game/navalbattle ") + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -47,8 +48,6 @@ TEST(ProgramTest, ArgumentsGiveTheirExitStatusAndMessage)
         {"--headless --frames 100", 0, "ran 100 frames"},
         {"--headless --frames 0", 0, "ran 0 frames"},
         {"--headless --frames 10 --seed 7", 0, "ran 10 frames"},
-        {"--frames 3", 0, "no window backend yet"},
-        {"--headless --frames 2 --matches 2", 0, "--matches is not supported yet"},
         {"--frames abc", 2, "invalid value \"abc\" for --frames"},
         {"--frames -1", 2, "invalid value \"-1\" for --frames"},
         {"--frames", 2, "missing value N for --frames"},
@@ -91,6 +90,122 @@ TEST(ProgramTest, UnusableDataDirIsAFailure)
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("cannot use the data folder"), std::string::npos) << outcome.output;
     std::filesystem::remove(file);
+}
+
+} // namespace
+
+namespace
+{
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    std::string text;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, read);
+    std::fclose(file);
+    return text;
+}
+
+// Only the match lines: the summary's speed depends on the machine.
+std::string MatchLines(const std::string& output)
+{
+    std::string lines;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        const size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("match ", 0) == 0)
+            lines += line + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(ProgramMatchesTest, SameSeedPlaysTheSameMatches)
+{
+    const Outcome first = RunProgram("--headless --matches 2 --seed 11");
+    const Outcome second = RunProgram("--headless --matches 2 --seed 11");
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string lines = MatchLines(first.output);
+    EXPECT_EQ(lines, MatchLines(second.output));
+    // One line per match in the agreed form, then the summary.
+    EXPECT_NE(lines.find("match 1: winner="), std::string::npos) << first.output;
+    EXPECT_NE(lines.find("match 2: winner="), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("summary: matches=2 player="), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.rfind("seed: 11\n", 0), 0u) << "the seed comes first";
+}
+
+TEST(ProgramMatchesTest, WithoutASeedTheSeedUsedIsPrinted)
+{
+    const Outcome outcome = RunProgram("--headless --matches 1");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    ASSERT_EQ(outcome.output.rfind("seed: ", 0), 0u) << outcome.output;
+}
+
+TEST(ProgramDataTest, SecondRunKeepsWhatTheFirstCommitted)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "navalbattle-keeps-data";
+    std::filesystem::remove_all(dir);
+    const Outcome first = RunProgram("--headless --frames 120 --data-dir " + dir.string());
+    ASSERT_EQ(first.status, 0) << first.output;
+    // A match fills the docks from the fleet, so quitting writes the player's ships.
+    std::filesystem::path ship;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.path().filename() == "0.json" && entry.path().parent_path().filename() == "ships")
+            ship = entry.path();
+    ASSERT_FALSE(ship.empty()) << "no ships/0.json under " << dir;
+    // The player's own edit, as the editor would store it.
+    {
+        std::FILE* file = std::fopen(ship.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(R"({"hullId":2,"attachments":[{"attachmentId":3,"slotId":4}]})", file);
+        std::fclose(file);
+    }
+    const Outcome second = RunProgram("--headless --frames 120 --data-dir " + dir.string());
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string kept = ReadFile(ship);
+    EXPECT_NE(kept.find("\"hullId\":2"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"slotId\":4"), std::string::npos) << kept;
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProgramResourcesTest, BrokenCatalogueStopsStartUpNamingTheFile)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "navalbattle-broken-resources";
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(NAVAL_SOURCE_DIR "/resources", root, std::filesystem::copy_options::recursive);
+    {
+        std::FILE* file = std::fopen((root / "ShipsConfig.json").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{ \"hulls\": [ truncated", file);
+        std::fclose(file);
+    }
+    const Outcome outcome = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("ShipsConfig.json"), std::string::npos) << outcome.output;
+    std::filesystem::remove(root / "ShipsConfig.json");
+    const Outcome missing = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("ShipsConfig"), std::string::npos) << missing.output;
+    std::filesystem::remove_all(root);
+}
+
+TEST(ProgramDisplayTest, NoDisplayPlaysAHeadlessMatchInstead)
+{
+    const Outcome outcome = RunProgram("--seed 3", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("no display available"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("match 1: winner="), std::string::npos) << outcome.output;
 }
 
 } // namespace

@@ -100,6 +100,19 @@ TEST_F(SessionTrackerTest, ResumeWithoutPausePostsNothing)
     EXPECT_TRUE(m_events.empty());
 }
 
+TEST_F(SessionTrackerTest, QuittingIsALastPauseUnlessAlreadyPaused)
+{
+    SessionTracker tracker;
+    m_events.clear();
+    World().NotifyApplicationQuit();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"paused"}));
+    m_events.clear();
+    Backend().QueuePause(true);
+    RunFrames(1);
+    World().NotifyApplicationQuit();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"paused"})) << "only the real pause posts";
+}
+
 TEST_F(SessionTrackerTest, SecondTrackerSharesTheHelper)
 {
     SessionTracker first;
