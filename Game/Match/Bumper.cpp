@@ -31,10 +31,13 @@ void Bumper::Update()
 
 void Bumper::OnTriggerStay(Engine::Collider& other)
 {
-    if (IsPassiveObject(GetGameObject()) || m_timer > 0.0f || !m_attachment)
+    // Cheapest tests first: every touching pair asks on every step.
+    if (m_timer > 0.0f || !m_attachment || IsPassiveObject(GetGameObject()))
         return;
     Engine::Rigidbody* body = other.AttachedRigidbody();
-    if (!body || !body->GetComponent<Ship>() || !IsEnemyBody(body, m_attachment->OwnerId()))
+    // Exact here: stays are never delivered from inside a ship's OnDestroy.
+    if (!body || !FindExactComponent<Ship>(body->GetGameObject()) ||
+        !IsEnemyBody(body, m_attachment->OwnerId()))
         return;
     const Engine::Vector3 d = HorizontalDirection(GetTransform().Position(), body->GetTransform().Position());
     body->AddForce(d * impulse, Engine::ForceMode::Impulse);

@@ -6,6 +6,7 @@
 #include "Engine/Physics/Collider.h"
 #include "Game/Match/Health.h"
 #include "Game/Match/LevelBorderTrigger.h"
+#include "Game/Match/MatchRules.h"
 #include "Game/Match/Passive.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ void DestroyIfTooFar::OnTriggerStay(Engine::Collider& other)
 
 void DestroyIfTooFar::NoteBorderContact(const Engine::Collider& other) noexcept
 {
-    if (other.IsTrigger() && other.GetGameObject().GetComponent<LevelBorderTrigger>())
+    if (other.IsTrigger() && FindExactComponent<LevelBorderTrigger>(other.GetGameObject()))
         m_timeSinceLastBorderContact = 0.0f;
 }
 
