@@ -1,20 +1,17 @@
 #include "Engine/Platform/DataFolder.h"
+#include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // Tests never write into the player's own data folder.
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("navalbattle-tests-" + std::to_string(::getpid()));
-    Engine::DataFolder::SetRoot(data);
+    Engine::DataFolder::SetRoot(Testing::TestDataRoot());
     const int result = RUN_ALL_TESTS();
     std::error_code error;
-    std::filesystem::remove_all(data, error);
+    std::filesystem::remove_all(Testing::TestDataRoot(), error);
     return result;
 }

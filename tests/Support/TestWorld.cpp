@@ -3,9 +3,18 @@
 #include "Engine/Core/Random.h"
 
 #include <cmath>
+#include <string>
+#include <unistd.h>
 
 namespace Testing
 {
+
+const std::filesystem::path& TestDataRoot()
+{
+    static const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("navalbattle-tests-" + std::to_string(::getpid()));
+    return root;
+}
 
 LogCapture::LogCapture()
 {

@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace Testing
 {
+
+// The data folder of this test process (a temporary folder, never the player's own);
+// fixtures that point the data folder elsewhere go back to it.
+[[nodiscard]] const std::filesystem::path& TestDataRoot();
 
 struct LogLine
 {

@@ -22,7 +22,7 @@ class PlayerPrefsTest : public ::testing::Test
 {
 protected:
     PlayerPrefsTest() { DataFolder::SetRoot(m_folder.Path()); }
-    ~PlayerPrefsTest() override { DataFolder::SetRoot({}); }
+    ~PlayerPrefsTest() override { DataFolder::SetRoot(Testing::TestDataRoot()); }
 
     // Opens another folder and comes back, so that the next reads come from the file.
     void Reopen()

@@ -3,10 +3,13 @@
 #include "Engine/UI/Image.h"
 #include "tests/Engine/UI/UiTestSupport.h"
 
-#include <SDL.h>
+#include "Engine/Platform/SdlBackend.h"
+
 #include <epoxy/gl.h>
 
 #include <array>
+#include <memory>
+#include <string>
 
 using namespace Engine;
 
@@ -31,20 +34,15 @@ TEST_F(CanvasRendererTest, HeadlessFrameDrawsNothingAndStillLaysOut)
 // Draws into an offscreen GL context when the machine offers one (SDL's offscreen driver).
 TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("ui", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
-    {
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        GTEST_SKIP() << "no GL context: " << SDL_GetError();
-    }
+    // Through the platform backend, which keeps the GL driver loaded for the whole process.
+    SdlBackendOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.hidden = true;
+    std::string error;
+    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    if (!window)
+        GTEST_SKIP() << "no GL context: " << error;
     {
         Canvas& top = MakeCanvas(1, "Top");
         Canvas& bottom = MakeCanvas(0, "Bottom"); // created later, drawn first
@@ -76,9 +74,6 @@ TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
     }
     World().DestroyImmediate(*World().Find("Top"));
     World().DestroyImmediate(*World().Find("Bottom"));
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace Testing
@@ -25,7 +26,7 @@ protected:
     {
         Engine::AudioSystem::SetDeviceWanted(false);
         m_folder = std::filesystem::temp_directory_path() /
-                   ("naval_sounds_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                   ("naval_sounds_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         Engine::DataFolder::SetRoot(m_folder);
         Game::Services::Set<Game::IStorage>(std::make_shared<Game::DefaultJsonStorage>());
@@ -38,7 +39,7 @@ protected:
     {
         Game::Services::Clear();
         Engine::AudioSystem::SetDeviceWanted(true);
-        Engine::DataFolder::SetRoot({});
+        Engine::DataFolder::SetRoot(Testing::TestDataRoot());
         std::filesystem::remove_all(m_folder);
     }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ protected:
     DefaultAudioManagerTest()
     {
         AudioSystem::SetDeviceWanted(false);
+        // Test processes run side by side: the folder is this process's own.
         m_folder = std::filesystem::temp_directory_path() /
-                   ("naval_audio_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                   ("naval_audio_" + std::to_string(::getpid()) + "_" +
+                    std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::remove_all(m_folder);
         DataFolder::SetRoot(m_folder);
         Services::Set<IStorage>(std::make_shared<Game::DefaultJsonStorage>());
@@ -40,7 +43,7 @@ protected:
     {
         Services::Clear();
         AudioSystem::SetDeviceWanted(true);
-        DataFolder::SetRoot({});
+        DataFolder::SetRoot(Testing::TestDataRoot());
         std::filesystem::remove_all(m_folder);
     }
 

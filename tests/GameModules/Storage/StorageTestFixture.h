@@ -22,7 +22,7 @@ protected:
     ~StorageTest() override
     {
         Game::Services::Clear();
-        Engine::DataFolder::SetRoot({});
+        Engine::DataFolder::SetRoot(Testing::TestDataRoot());
     }
 
     // Forgets the open preferences so that the next read comes from the file.
