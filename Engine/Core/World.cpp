@@ -231,11 +231,16 @@ void World::SetComponentEnabled(Component& c, bool enabled)
         return;
     if (enabled)
         ActivateComponent(c);
-    else if (c.m_enableCalled)
-    {
-        c.m_enableCalled = false;
-        CallHook(c, "OnDisable", [&] { c.OnDisable(); });
-    }
+    else
+        DeactivateComponent(c);
+}
+
+void World::DeactivateComponent(Component& c)
+{
+    if (!c.m_enableCalled)
+        return;
+    c.m_enableCalled = false;
+    CallHook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void World::RefreshHierarchy(GameObject& object)
@@ -275,11 +280,8 @@ void World::SendActivationHooks(const std::vector<GameObject*>& changed)
                 continue;
             if (active)
                 ActivateComponent(c);
-            else if (c.m_enableCalled)
-            {
-                c.m_enableCalled = false;
-                CallHook(c, "OnDisable", [&] { c.OnDisable(); });
-            }
+            else
+                DeactivateComponent(c);
         }
     }
 }
@@ -325,11 +327,7 @@ void World::DestroyComponentNow(Component& c)
 {
     if (c.m_destroyed)
         return;
-    if (c.m_enableCalled)
-    {
-        c.m_enableCalled = false;
-        CallHook(c, "OnDisable", [&] { c.OnDisable(); });
-    }
+    DeactivateComponent(c);
     c.m_destroyed = true;
     if (c.m_awoken)
         CallHook(c, "OnDestroy", [&] { c.OnDestroy(); });

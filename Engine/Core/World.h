@@ -136,6 +136,7 @@ private:
     void AddSystem(TypeKey type, std::unique_ptr<ISystem> system);
     void RegisterComponent(Component& component);
     void ActivateComponent(Component& component);
+    void DeactivateComponent(Component& component);
     void SetComponentEnabled(Component& component, bool enabled);
     void RefreshHierarchy(GameObject& object);
     void UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& changed);

@@ -176,25 +176,9 @@ Vector3 Rigidbody::PointVelocity(const Vector3& worldPoint) const
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
 {
-    if (!m_state || m_isKinematic)
-        return;
-    btRigidBody& body = *m_state->body;
-    body.activate(true);
-    switch (mode)
-    {
-    case ForceMode::Force:
-        body.applyCentralForce(ToBt(force));
-        break;
-    case ForceMode::Acceleration:
-        body.applyCentralForce(ToBt(force * m_mass));
-        break;
-    case ForceMode::Impulse:
-        body.applyCentralImpulse(ToBt(force));
-        break;
-    case ForceMode::VelocityChange:
-        body.applyCentralImpulse(ToBt(force * m_mass));
-        break;
-    }
+    // A force at the centre of mass turns nothing.
+    if (m_state)
+        AddForceAtPosition(force, ToVector(m_state->body->getCenterOfMassPosition()), mode);
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
@@ -204,21 +188,12 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPos
     btRigidBody& body = *m_state->body;
     body.activate(true);
     const btVector3 arm = ToBt(worldPosition) - body.getCenterOfMassPosition();
-    switch (mode)
-    {
-    case ForceMode::Force:
-        body.applyForce(ToBt(force), arm);
-        break;
-    case ForceMode::Acceleration:
-        body.applyForce(ToBt(force * m_mass), arm);
-        break;
-    case ForceMode::Impulse:
-        body.applyImpulse(ToBt(force), arm);
-        break;
-    case ForceMode::VelocityChange:
-        body.applyImpulse(ToBt(force * m_mass), arm);
-        break;
-    }
+    const bool perMass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+    const btVector3 amount = ToBt(perMass ? force * m_mass : force);
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+        body.applyForce(amount, arm);
+    else
+        body.applyImpulse(amount, arm);
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
