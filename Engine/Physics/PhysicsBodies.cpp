@@ -257,7 +257,11 @@ void Simulation::UpdateTriggerObjects(BodyState& body)
 {
     for (ShapeState* shape : body.triggers)
     {
-        shape->object->setWorldTransform(body.body->getWorldTransform() * shape->local);
+        // A trigger of a body at rest keeps its bounds: refreshing them is most of the cost.
+        const btTransform world = body.body->getWorldTransform() * shape->local;
+        if (world == shape->object->getWorldTransform())
+            continue;
+        shape->object->setWorldTransform(world);
         if (shape->object->getBroadphaseHandle())
             m_dynamics.updateSingleAabb(shape->object.get());
     }

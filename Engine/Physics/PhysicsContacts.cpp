@@ -105,6 +105,7 @@ void Simulation::CollectTouches()
 
 void Simulation::MergeTouches()
 {
+    // Pairs move out of the old list, which is dropped after the swap.
     m_nextPairs.clear();
     m_events.clear();
     m_points.clear();
@@ -118,7 +119,7 @@ void Simulation::MergeTouches()
             p < m_pairs.size() && (t >= m_touches.size() || m_pairs[p].key < m_touches[t].key);
         if (pairFirst)
         {
-            m_events.push_back({ContactKind::Exit, m_pairs[p], {}, {}, 0, 0});
+            m_events.push_back({ContactKind::Exit, std::move(m_pairs[p]), {}, {}, 0, 0});
             ++p;
             continue;
         }
@@ -136,13 +137,13 @@ void Simulation::MergeTouches()
                              Ref<Collider>(touch.a->owner),
                              Ref<Collider>(touch.b->owner),
                              touch.a->isTrigger || touch.b->isTrigger};
-            m_nextPairs.push_back(pair);
-            m_events.push_back({ContactKind::Enter, std::move(pair), {}, {}, first, count});
+            m_events.push_back({ContactKind::Enter, pair, {}, {}, first, count});
+            m_nextPairs.push_back(std::move(pair));
         }
         else
         {
-            m_nextPairs.push_back(m_pairs[p]);
             m_events.push_back({ContactKind::Stay, m_pairs[p], {}, {}, first, count});
+            m_nextPairs.push_back(std::move(m_pairs[p]));
             ++p;
         }
     }

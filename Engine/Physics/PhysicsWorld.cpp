@@ -168,8 +168,10 @@ void Simulation::PushBody(BodyState& body)
         if (transform.Version() == shape->version)
             continue;
         shape->version = transform.Version();
-        const btTransform local = LocalPose(*shape, body);
-        if (transform.LossyScale() != shape->builtScale || !SamePose(local, shape->local))
+        if (transform.LossyScale() != shape->builtScale)
+            reshaped = true;
+        // A collider on the body's own object moves with it: only its scale can change.
+        else if (&transform != &owner.GetTransform() && !SamePose(LocalPose(*shape, body), shape->local))
             reshaped = true;
     }
     if (reshaped)
