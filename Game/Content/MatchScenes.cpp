@@ -177,6 +177,7 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     cameraObject.GetTransform().LookAt(layout.cameraTarget);
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
     camera.SetMain(true);
+    camera.SetBackgroundColor(Visuals::Palette::Sky);
     match.camera = &camera;
 
     auto& linking = Make("InterfaceLinking").AddComponent<InterfaceLinking>();

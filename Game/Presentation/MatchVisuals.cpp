@@ -27,6 +27,7 @@
 #include "Game/Presentation/FloatingMessage.h"
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
+#include "Game/Presentation/EnergyCostLabel.h"
 #include "Game/Presentation/HealthBar.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/SeaWaterDropSplash.h"
@@ -114,6 +115,22 @@ void AddHealthBar(GameObject& hull, Health& health, float height)
     auto& bar = holder.AddComponent<HealthBar>();
     bar.health = &health;
     bar.fill = &image;
+}
+
+// The cost above a docked ship, on the ship's own label holder (shown only while it is).
+void AddEnergyCostLabel(Ship& ship)
+{
+    GameObject* holder = ship.EnergyCostContainer();
+    EnergyCostText* source = ship.EnergyCostLabel();
+    if (!holder || !source)
+        return;
+    GameObject& element = AddPinnedElement(*holder, "Label", {72.0f, 26.0f}, 6);
+    element.GetComponent<ScreenAnchor>()->worldOffset = {0.0f, 1.0f, 0.0f}; // clear of masts and guns
+    Engine::Text& text = AddLabel(element, source->text, 20.0f, Palette::Label);
+    text.SetSprites({EnergyCostLabel::EnergySign()});
+    auto& label = element.AddComponent<EnergyCostLabel>();
+    label.source = source;
+    label.text = &text;
 }
 
 void AddWake(GameObject& hull, const Vector3& size)
@@ -206,7 +223,9 @@ void BuildEnergyBar(GameObject& root)
 void BuildEnergySign(GameObject& root)
 {
     root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
-    AddLabel(root, "E", 30.0f, {1.0f, 0.85f, 0.2f, 1.0f});
+    // The same bolt as the cost labels over the docked ships.
+    root.AddComponent<Engine::Image>().SetSprite(EnergyCostLabel::EnergySign());
+    root.GetComponent<Engine::Image>()->SetRaycastTarget(false);
 }
 
 Engine::ParticleSettings Burst(int count, float speedMin, float speedMax, float lifeMin, float lifeMax,
@@ -305,6 +324,8 @@ void DressHull(GameObject& hullRoot)
         numbers.numberTemplate = Engine::Templates::Load(DAMAGE_NUMBER);
         numbers.health = health;
     }
+    if (auto* ship = hullRoot.GetComponent<Ship>())
+        AddEnergyCostLabel(*ship);
 }
 
 void DressSaw(GameObject& root)

@@ -61,6 +61,7 @@ struct Palette
     static constexpr Engine::Color Steel{0.78f, 0.80f, 0.84f, 1.0f};
     static constexpr Engine::Color Rubber{0.12f, 0.12f, 0.13f, 1.0f};
     static constexpr Engine::Color Rope{0.70f, 0.58f, 0.38f, 1.0f};
+    static constexpr Engine::Color Label{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 // The shared material that side colouring replaces on ships and attachments.
