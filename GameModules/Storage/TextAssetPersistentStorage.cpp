@@ -23,7 +23,8 @@ std::string TextAssetPersistentStorage::Get(std::string_view key, std::string_vi
 
 bool TextAssetPersistentStorage::Set(std::string_view key, std::string_view data)
 {
-    Engine::Log::Error("Saving to text assets is not supported!");
+    // Every pause asks the built-in fleets to save as well: an expected refusal, not a fault.
+    Engine::Log::Info("Saving to text assets is not supported!");
     return false;
 }
 
