@@ -12,6 +12,7 @@
 #include "Engine/Physics/Rigidbody.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Engine::PhysicsDetail
@@ -34,9 +35,43 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value)
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
+struct WorldPose
+{
+    Vector3 position;
+    Quaternion rotation;
+};
+
+// World position and rotation in one walk up the hierarchy, with the very operations (and
+// order) of Transform's recursive Position and Rotation, so the results are the same bits.
+[[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept
+{
+    constexpr size_t MaxDepth = 16;
+    std::array<const Transform*, MaxDepth> ancestors{};
+    size_t depth = 0;
+    Vector3 position = transform.LocalPosition();
+    for (const Transform* t = transform.Parent(); t; t = t->Parent())
+    {
+        if (depth == MaxDepth)
+            return {transform.Position(), transform.Rotation()};
+        ancestors[depth++] = t;
+        position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * position);
+    }
+    // Rotation() multiplies from the root down.
+    Quaternion rotation = transform.LocalRotation();
+    if (depth > 0)
+    {
+        rotation = ancestors[depth - 1]->LocalRotation();
+        for (size_t i = depth - 1; i-- > 0;)
+            rotation = rotation * ancestors[i]->LocalRotation();
+        rotation = rotation * transform.LocalRotation();
+    }
+    return {position, rotation};
+}
+
 [[nodiscard]] btTransform ObjectFrame(const Transform& transform)
 {
-    return btTransform(ToBt(transform.Rotation()), ToBt(transform.Position()));
+    const WorldPose pose = PoseOf(transform);
+    return btTransform(ToBt(pose.rotation), ToBt(pose.position));
 }
 
 // Where a collider's shape sits in the world according to its transform.
@@ -236,9 +271,8 @@ void Simulation::RebuildCompound(BodyState& body)
 
 btTransform Simulation::BodyFrame(const BodyState& body)
 {
-    const Transform& transform = body.owner->GetTransform();
-    const Quaternion rotation = transform.Rotation();
-    return btTransform(ToBt(rotation), ToBt(transform.Position() + rotation * body.centerOfMass));
+    const WorldPose pose = PoseOf(body.owner->GetTransform());
+    return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * body.centerOfMass));
 }
 
 btTransform Simulation::LocalPose(const ShapeState& shape, const BodyState& body) const
@@ -253,16 +287,12 @@ btTransform Simulation::ShapeWorldTransform(const ShapeState& shape)
     return ColliderFrame(*shape.owner);
 }
 
-void Simulation::UpdateTriggerObjects(BodyState& body)
+void Simulation::UpdateTriggerObjects(BodyState& body, bool refreshBounds)
 {
     for (ShapeState* shape : body.triggers)
     {
-        // A trigger of a body at rest keeps its bounds: refreshing them is most of the cost.
-        const btTransform world = body.body->getWorldTransform() * shape->local;
-        if (world == shape->object->getWorldTransform())
-            continue;
-        shape->object->setWorldTransform(world);
-        if (shape->object->getBroadphaseHandle())
+        shape->object->setWorldTransform(body.body->getWorldTransform() * shape->local);
+        if (refreshBounds && shape->object->getBroadphaseHandle())
             m_dynamics.updateSingleAabb(shape->object.get());
     }
 }

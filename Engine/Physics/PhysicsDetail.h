@@ -243,7 +243,9 @@ private:
     void Detach(ShapeState& shape);
     void ReattachColliders(GameObject& root, const BodyState* excluded);
     [[nodiscard]] btTransform LocalPose(const ShapeState& shape, const BodyState& body) const;
-    void UpdateTriggerObjects(BodyState& body);
+    // Places the body's triggers; without `refreshBounds` their bounds wait for the step,
+    // which refreshes those of every active object (body triggers never sleep).
+    void UpdateTriggerObjects(BodyState& body, bool refreshBounds = true);
     void RefreshProxy(btCollisionObject& object);
     void SyncJointsOf(const BodyState* body);
     void ConnectJoint(JointState& joint);

@@ -193,7 +193,7 @@ void Simulation::PushBody(BodyState& body)
     body.body->setGravity(owner.UseGravity() && !owner.IsKinematic() ? ToBt(m_gravity) : btVector3(0, 0, 0));
     body.previousVelocity = body.body->getLinearVelocity();
     body.previousAngularVelocity = body.body->getAngularVelocity();
-    UpdateTriggerObjects(body);
+    UpdateTriggerObjects(body, false);
 }
 
 void Simulation::ApplyDrag(float dt)
