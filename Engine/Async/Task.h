@@ -58,7 +58,8 @@ template <class State> struct FinalAwaiter
 {
     std::shared_ptr<State> state;
     bool await_ready() const noexcept { return false; }
-    template <class Promise> std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> self) noexcept
+    template <class Promise>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> self) noexcept
     {
         std::shared_ptr<State> keep = state;
         // Complete first: destroying the frame abandons whatever is still unfinished.
@@ -89,7 +90,10 @@ public:
     struct promise_type : Detail::PromiseBase<T, promise_type>
     {
         Task get_return_object() { return Task(this->state); }
-        template <class U> void return_value(U&& value) { this->state->value.emplace(std::forward<U>(value)); }
+        template <class U> void return_value(U&& value)
+        {
+            this->state->value.emplace(std::forward<U>(value));
+        }
     };
 
     Task() = default;
@@ -192,8 +196,7 @@ public:
     [[nodiscard]] Task<T> GetTask() const { return Task<T>(m_state); }
     [[nodiscard]] bool IsCompleted() const noexcept { return m_state->done; }
 
-    template <class U = T> bool SetResult(U&& value)
-        requires(!std::is_void_v<T>)
+    template <class U = T> bool SetResult(U&& value) requires(!std::is_void_v<T>)
     {
         if (m_state->done)
             return false;
@@ -201,8 +204,7 @@ public:
         m_state->Complete().resume();
         return true;
     }
-    bool SetResult()
-        requires std::is_void_v<T>
+    bool SetResult() requires std::is_void_v<T>
     {
         if (m_state->done)
             return false;

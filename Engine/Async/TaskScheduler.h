@@ -36,7 +36,7 @@ private:
     {
         std::coroutine_handle<> task;
         WaitKind kind;
-        double due;             // frame count, game seconds or real seconds
+        double due; // frame count, game seconds or real seconds
         std::shared_ptr<ObjectHandle> owner;
         bool hasOwner;
     };

@@ -110,7 +110,7 @@ private:
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
     int m_layer = 0;
-    int m_sceneId = 0;             // meaningful on roots
+    int m_sceneId = 0; // meaningful on roots
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_underConstruction = false; // a template is still being built: no hooks yet

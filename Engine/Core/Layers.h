@@ -21,7 +21,10 @@ struct LayerMask
         return {layer >= 0 && layer < 32 ? 1u << layer : 0u};
     }
     [[nodiscard]] static constexpr LayerMask All() noexcept { return {0xFFFFFFFFu}; }
-    [[nodiscard]] constexpr LayerMask operator|(LayerMask other) const noexcept { return {value | other.value}; }
+    [[nodiscard]] constexpr LayerMask operator|(LayerMask other) const noexcept
+    {
+        return {value | other.value};
+    }
     friend constexpr bool operator==(LayerMask, LayerMask) = default;
 };
 

@@ -50,21 +50,14 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <class U>
-    Ref(U* object)
-        requires std::is_convertible_v<U*, T*>
-        : m_handle(object ? object->Handle() : nullptr), m_pointer(object)
+    Ref(U* object) requires std::is_convertible_v<U*, T*> : m_handle(object ? object->Handle() : nullptr),
+                                                            m_pointer(object)
     {
     }
+    template <class U> Ref(U& object) requires std::is_convertible_v<U*, T*> : Ref(&object) {}
     template <class U>
-    Ref(U& object)
-        requires std::is_convertible_v<U*, T*>
-        : Ref(&object)
-    {
-    }
-    template <class U>
-    Ref(const Ref<U>& other)
-        requires std::is_convertible_v<U*, T*>
-        : m_handle(other.RawHandle()), m_pointer(other.Get())
+    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : m_handle(other.RawHandle()),
+                                                                      m_pointer(other.Get())
     {
     }
 

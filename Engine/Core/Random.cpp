@@ -69,8 +69,8 @@ int RandomGenerator::Range(int min, int max) noexcept
 
 RandomGenerator& Random::Generator() noexcept
 {
-    static RandomGenerator generator(static_cast<uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    static RandomGenerator generator(
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     return generator;
 }
 
@@ -81,8 +81,9 @@ void Random::Seed(uint64_t seed) noexcept
 
 uint64_t Random::SeedFromClock() noexcept
 {
-    const auto seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) %
-                      1000000000ull;
+    const auto seed =
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) %
+        1000000000ull;
     Seed(seed);
     return seed;
 }

@@ -15,7 +15,7 @@ struct TimeState
     float deltaTime = 0.0f;            // scaled, at most maximumDeltaTime; fixedDeltaTime inside a fixed step
     float unscaledDeltaTime = 0.0f;
     float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 0.333f;   // caps the catch-up of fixed steps after a long frame
+    float maximumDeltaTime = 0.333f; // caps the catch-up of fixed steps after a long frame
     float timeScale = 1.0f;
     int64_t frameCount = 0;
     int64_t fixedStepCount = 0;

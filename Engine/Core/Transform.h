@@ -48,7 +48,10 @@ public:
     // Turns the object so that its forward points at `target`.
     void LookAt(const Vector3& target, const Vector3& up = Vectors::Up) noexcept;
     void Translate(const Vector3& worldOffset) noexcept { SetPosition(Position() + worldOffset); }
-    void Rotate(const Quaternion& localRotation) noexcept { SetLocalRotation(m_localRotation * localRotation); }
+    void Rotate(const Quaternion& localRotation) noexcept
+    {
+        SetLocalRotation(m_localRotation * localRotation);
+    }
 
     // Hierarchy.
     [[nodiscard]] Transform* Parent() const noexcept { return m_parent; }

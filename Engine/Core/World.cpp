@@ -21,8 +21,7 @@ template <class F> void CallHook(Component& component, const char* hookName, F&&
     }
     catch (...)
     {
-        Log::Exception(std::current_exception(),
-                       ShortTypeName(RuntimeTypeKeyOf(component)) + "." + hookName);
+        Log::Exception(std::current_exception(), ShortTypeName(RuntimeTypeKeyOf(component)) + "." + hookName);
     }
 }
 
@@ -74,8 +73,8 @@ World* World::TryCurrent() noexcept
 
 size_t World::ObjectCount() const noexcept
 {
-    return static_cast<size_t>(
-        std::count_if(m_objects.begin(), m_objects.end(), [](const auto& o) { return o && !o->m_destroying; }));
+    return static_cast<size_t>(std::count_if(m_objects.begin(), m_objects.end(),
+                                             [](const auto& o) { return o && !o->m_destroying; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,11 +105,13 @@ GameObject& World::BuildObject(const std::function<void(GameObject&)>& build, Tr
                                const Vector3& position, const Quaternion& rotation, std::string name)
 {
     GameObject* root = nullptr;
-    BuildGroup([&] {
-        root = &CreateObject(std::move(name), parent);
-        build(*root);
-        root->GetTransform().SetPositionAndRotation(position, rotation);
-    });
+    BuildGroup(
+        [&]
+        {
+            root = &CreateObject(std::move(name), parent);
+            build(*root);
+            root->GetTransform().SetPositionAndRotation(position, rotation);
+        });
     return *root;
 }
 
@@ -150,8 +151,8 @@ void World::FinishConstruction(std::vector<GameObject*> built)
         o->m_underConstruction = false;
     std::vector<GameObject*> changed;
     for (GameObject* o : built)
-        if (!o->m_destroying && (!o->GetTransform().Parent() ||
-                                 o->GetTransform().Parent()->GetGameObject().m_activeInHierarchy))
+        if (!o->m_destroying &&
+            (!o->GetTransform().Parent() || o->GetTransform().Parent()->GetGameObject().m_activeInHierarchy))
             UpdateHierarchyFlags(*o, changed);
     SendActivationHooks(changed);
 }
@@ -256,7 +257,8 @@ void World::UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& c
 {
     const Transform* parent = object.m_transform.Parent();
     const bool parentActive = parent ? parent->GetGameObject().m_activeInHierarchy : true;
-    const bool active = object.m_activeSelf && parentActive && !object.m_underConstruction && !object.m_destroying;
+    const bool active =
+        object.m_activeSelf && parentActive && !object.m_underConstruction && !object.m_destroying;
     if (active == object.m_activeInHierarchy)
         return;
     object.m_activeInHierarchy = active;
@@ -429,7 +431,8 @@ void World::Tick(double realDeltaSeconds)
 {
     if (realDeltaSeconds < 0.0)
         realDeltaSeconds = 0.0;
-    m_time.unscaledDeltaTime = static_cast<float>(std::min<double>(realDeltaSeconds, m_time.maximumDeltaTime));
+    m_time.unscaledDeltaTime =
+        static_cast<float>(std::min<double>(realDeltaSeconds, m_time.maximumDeltaTime));
     m_time.deltaTime = m_time.unscaledDeltaTime * m_time.timeScale;
     m_time.realtimeSinceStartup += realDeltaSeconds;
     m_time.time += m_time.deltaTime;
@@ -440,7 +443,8 @@ void World::Tick(double realDeltaSeconds)
         m_systems[i]->EarlyUpdate();
     RunPendingStarts();
     RunFixedSteps();
-    RunHook(m_updaters, Component::IdleUpdate, [](Component& c) { CallHook(c, "Update", [&] { c.Update(); }); });
+    RunHook(m_updaters, Component::IdleUpdate,
+            [](Component& c) { CallHook(c, "Update", [&] { c.Update(); }); });
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i]->AfterUpdate();
     RunHook(m_lateUpdaters, Component::IdleLateUpdate,
@@ -504,8 +508,9 @@ void World::ProcessDestructions()
 {
     if (!m_delayedDestroys.empty())
     {
-        auto due = std::stable_partition(m_delayedDestroys.begin(), m_delayedDestroys.end(),
-                                         [&](const DelayedDestroy& d) { return d.dueTime > m_time.time + 1e-9; });
+        auto due =
+            std::stable_partition(m_delayedDestroys.begin(), m_delayedDestroys.end(),
+                                  [&](const DelayedDestroy& d) { return d.dueTime > m_time.time + 1e-9; });
         for (auto it = due; it != m_delayedDestroys.end(); ++it)
             if (it->handle->object)
             {
@@ -550,7 +555,8 @@ void World::AddSystem(TypeKey type, std::unique_ptr<ISystem> system)
     ISystem* raw = system.get();
     m_systemsByType[type] = raw;
     const int order = raw->Order();
-    auto at = std::find_if(m_systems.begin(), m_systems.end(), [&](const auto& s) { return s->Order() > order; });
+    auto at =
+        std::find_if(m_systems.begin(), m_systems.end(), [&](const auto& s) { return s->Order() > order; });
     m_systems.insert(at, std::move(system));
 }
 
@@ -574,8 +580,9 @@ void World::CloseScene(int sceneId)
     GetRootObjects(sceneId, roots);
     for (GameObject* root : roots)
         DestroyObjectNow(*root);
-    m_scenes.erase(std::remove_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.id == sceneId; }),
-                   m_scenes.end());
+    m_scenes.erase(
+        std::remove_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.id == sceneId; }),
+        m_scenes.end());
     if (m_activeSceneId == sceneId)
     {
         m_activeSceneId = 0;

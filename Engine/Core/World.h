@@ -161,7 +161,7 @@ private:
     double m_fixedAccumulator = 0.0;
     std::vector<std::unique_ptr<GameObject>> m_objects; // owning, creation order; null slots compacted later
     bool m_objectsHaveHoles = false;
-    std::vector<Component*> m_behaviours;       // every attached component; null slots compacted later
+    std::vector<Component*> m_behaviours; // every attached component; null slots compacted later
     std::vector<Component*> m_pendingStarts;
     // Started components that may use a per-frame hook, in start order; a component is dropped
     // from a list once its hook turns out to be the empty base one.

@@ -26,7 +26,8 @@ float Screen::Dpi() noexcept
 }
 Rect Screen::SafeArea() noexcept
 {
-    return g_safeArea ? *g_safeArea : Rect{0.0f, 0.0f, static_cast<float>(g_width), static_cast<float>(g_height)};
+    return g_safeArea ? *g_safeArea
+                      : Rect{0.0f, 0.0f, static_cast<float>(g_width), static_cast<float>(g_height)};
 }
 void Screen::SetSize(int width, int height) noexcept
 {

@@ -19,7 +19,9 @@ class Template
 {
 public:
     Template() = default;
-    Template(std::string path, const TemplateBuilder* builder) : m_path(std::move(path)), m_builder(builder) {}
+    Template(std::string path, const TemplateBuilder* builder) : m_path(std::move(path)), m_builder(builder)
+    {
+    }
 
     [[nodiscard]] bool IsValid() const noexcept { return m_builder != nullptr; }
     [[nodiscard]] explicit operator bool() const noexcept { return IsValid(); }
@@ -46,8 +48,9 @@ GameObject& Instantiate(const Template& objectTemplate, const Vector3& position,
                         Transform* parent = nullptr);
 
 // Instantiates and answers the root's component T (null when the template has none).
-template <class T> T* InstantiateAs(const Template& objectTemplate, const Vector3& position,
-                                    const Quaternion& rotation, Transform* parent = nullptr)
+template <class T>
+T* InstantiateAs(const Template& objectTemplate, const Vector3& position, const Quaternion& rotation,
+                 Transform* parent = nullptr)
 {
     return Instantiate(objectTemplate, position, rotation, parent).GetComponent<T>();
 }

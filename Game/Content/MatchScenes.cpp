@@ -1,7 +1,3 @@
-#include "Game/Match/PlayerId.h"
-#include "Game/Presentation/CameraRig.h"
-#include "Game/Presentation/MatchAudio.h"
-#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/MatchScenes.h"
 
 #include "Engine/Core/Log.h"
@@ -24,10 +20,14 @@
 #include "Game/Match/KeepTheBombVisible.h"
 #include "Game/Match/LevelBorderTrigger.h"
 #include "Game/Match/PlayerEnergy.h"
+#include "Game/Match/PlayerId.h"
 #include "Game/Match/ResultScreenPanel.h"
 #include "Game/Match/ShipDock.h"
 #include "Game/Match/ShipSpawnerDragAndDrop.h"
 #include "Game/Match/ShipSpawnerZone.h"
+#include "Game/Presentation/CameraRig.h"
+#include "Game/Presentation/MatchAudio.h"
+#include "Game/Presentation/MatchVisuals.h"
 
 #include <string>
 
@@ -38,7 +38,8 @@ namespace
 using Engine::GameObject;
 using Engine::Vector3;
 
-GameObject& Make(const char* name, const Vector3& position = Vector3(0.0f), Engine::Transform* parent = nullptr)
+GameObject& Make(const char* name, const Vector3& position = Vector3(0.0f),
+                 Engine::Transform* parent = nullptr)
 {
     GameObject& object = GameObject::Create(name, parent);
     object.GetTransform().SetPosition(position);
@@ -77,7 +78,8 @@ ShipDock& AddDock(const char* name, const MatchAssets& assets, const Layout& lay
     for (int i = 0; i < layout.dockSlots; ++i)
     {
         GameObject& slot = Make(("Slot" + std::to_string(i)).c_str(), Vector3(0.0f), &root.GetTransform());
-        slot.GetTransform().SetLocalPosition({first + layout.dockSpacing * static_cast<float>(i), 0.0f, 0.0f});
+        slot.GetTransform().SetLocalPosition(
+            {first + layout.dockSpacing * static_cast<float>(i), 0.0f, 0.0f});
         dock.dockSlots.emplace_back(slot.GetTransform());
     }
     Visuals::DressDock(root);
@@ -142,10 +144,12 @@ void AddWinConditions(MatchObjects& match, const Layout& layout, const Simulatio
 
 const MatchAssets& DefaultAssets()
 {
-    static const MatchAssets assets = [] {
+    static const MatchAssets assets = []
+    {
         MatchAssets loaded;
         ConfigLoad<SimulationConfig> simulation = SimulationConfig::Load();
-        loaded.simulation = std::make_shared<const SimulationConfig>(simulation ? *simulation.value : SimulationConfig{});
+        loaded.simulation =
+            std::make_shared<const SimulationConfig>(simulation ? *simulation.value : SimulationConfig{});
         ConfigLoad<ShipsConfig> ships = ShipsConfig::Load();
         loaded.ships = std::make_shared<const ShipsConfig>(ships ? *ships.value : ShipsConfig{});
         return loaded;
@@ -196,7 +200,8 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     match.enemyZone = &AddZone("EnemyZone", layout, layout.zoneZ);
 
     if (Engine::Template bomb = Engine::Templates::Load(MatchTemplates::BOMB))
-        match.bomb = Engine::Instantiate(bomb, {0.0f, 0.0f, layout.bombZ}, Engine::IdentityRotation).GetComponent<Bomb>();
+        match.bomb = Engine::Instantiate(bomb, {0.0f, 0.0f, layout.bombZ}, Engine::IdentityRotation)
+                         .GetComponent<Bomb>();
     else
         Engine::Log::Error("MatchScenes: the bomb template is not registered");
     AddWinConditions(match, layout, sea);
@@ -236,10 +241,12 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     controller.localPlayerDock = match.playerDock;
     controller.enemyDock = match.enemyDock;
     match.controller = &controller;
-    Visuals::DressResultPanel(*match.resultPanel, [c = Engine::Ref<GameSceneController>(&controller)] {
-        if (c)
-            c->OnRestartPressed();
-    });
+    Visuals::DressResultPanel(*match.resultPanel,
+                              [c = Engine::Ref<GameSceneController>(&controller)]
+                              {
+                                  if (c)
+                                      c->OnRestartPressed();
+                              });
     return match;
 }
 
@@ -263,8 +270,10 @@ void RegisterContent()
     ShipTemplates::Register(assets.simulation->sea);
     MatchTemplates::Register(assets.simulation->sea);
     MatchTemplates::ArmAttachments();
-    Engine::SceneManager::Register(GAMEPLAY_SCENE, [](Engine::Scene) { Build(DefaultAssets(), GameplayLayout()); });
-    Engine::SceneManager::Register(NARROWS_SCENE, [](Engine::Scene) { Build(DefaultAssets(), NarrowsLayout()); });
+    Engine::SceneManager::Register(GAMEPLAY_SCENE,
+                                   [](Engine::Scene) { Build(DefaultAssets(), GameplayLayout()); });
+    Engine::SceneManager::Register(NARROWS_SCENE,
+                                   [](Engine::Scene) { Build(DefaultAssets(), NarrowsLayout()); });
 }
 
 } // namespace Game::MatchScenes

@@ -48,14 +48,14 @@ struct MatchAssets
 // Where things lie along the sea (z from the local player's side at -z to the bot's at +z).
 struct Layout
 {
-    float finishLineZ = 12.0f;                // |z| of both finish lines
-    Engine::Vector2 zoneSize{12.0f, 4.0f};    // both spawn zones
-    float zoneZ = 9.0f;                       // |z| of the zones' centres
-    float dockZ = 17.5f;                      // |z| of the dock rows
-    float dockSpacing = 3.2f;                 // x between two slots
+    float finishLineZ = 12.0f;             // |z| of both finish lines
+    Engine::Vector2 zoneSize{12.0f, 4.0f}; // both spawn zones
+    float zoneZ = 9.0f;                    // |z| of the zones' centres
+    float dockZ = 17.5f;                   // |z| of the dock rows
+    float dockSpacing = 3.2f;              // x between two slots
     int dockSlots = 4;
     float bombZ = 0.0f;
-    float botPositionOffset = 1.5f;           // the bot's aiming spread
+    float botPositionOffset = 1.5f; // the bot's aiming spread
     Engine::Vector3 cameraPosition{0.0f, 27.0f, -30.0f};
     Engine::Vector3 cameraTarget{0.0f, 0.0f, -5.0f};
     bool withBot = true;

@@ -1,4 +1,3 @@
-#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/MatchTemplates.h"
 
 #include "Engine/Core/GameObject.h"
@@ -21,6 +20,7 @@
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/Saw.h"
 #include "Game/Match/Shooter.h"
+#include "Game/Presentation/MatchVisuals.h"
 
 namespace Game::MatchTemplates
 {

@@ -1,4 +1,3 @@
-#include "Game/Presentation/MatchVisuals.h"
 #include "Game/Content/ShipTemplates.h"
 
 #include "Engine/Core/GameObject.h"
@@ -16,6 +15,7 @@
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/Ship.h"
 #include "Game/Match/ShipAttachment.h"
+#include "Game/Presentation/MatchVisuals.h"
 
 #include <array>
 #include <string>

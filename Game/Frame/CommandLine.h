@@ -16,8 +16,8 @@ inline constexpr std::string_view PROGRAM_VERSION_TEXT = "navalbattle 0.1.0";
 
 // Exit statuses of the program.
 inline constexpr int EXIT_STATUS_OK = 0;
-inline constexpr int EXIT_STATUS_FAILURE = 1; // start-up or the first scene failed
-inline constexpr int EXIT_STATUS_USAGE = 2;   // unknown option or bad value
+inline constexpr int EXIT_STATUS_FAILURE = 1;             // start-up or the first scene failed
+inline constexpr int EXIT_STATUS_USAGE = 2;               // unknown option or bad value
 inline constexpr double DEFAULT_SCREENSHOT_SECONDS = 5.0; // --at when not given
 
 struct ProgramOptions

@@ -34,10 +34,15 @@ MatchScenes::Layout LayoutOf(const std::string& scene)
 // The match scene as a player gets it, plus the autopilot at the local side's controls.
 void RegisterAutopilotScene(const std::string& scene, Engine::HeadlessBackend& backend)
 {
-    Engine::SceneManager::Register(AUTOPILOT_PREFIX + scene, [scene, &backend](Engine::Scene) {
-        const MatchScenes::MatchObjects match = MatchScenes::Build(MatchScenes::DefaultAssets(), LayoutOf(scene));
-        MatchScenes::AddAutopilot(match, [&backend](const Engine::PointerEvent& e) { backend.QueuePointer(e); });
-    });
+    Engine::SceneManager::Register(AUTOPILOT_PREFIX + scene,
+                                   [scene, &backend](Engine::Scene)
+                                   {
+                                       const MatchScenes::MatchObjects match =
+                                           MatchScenes::Build(MatchScenes::DefaultAssets(), LayoutOf(scene));
+                                       MatchScenes::AddAutopilot(match,
+                                                                 [&backend](const Engine::PointerEvent& e)
+                                                                 { backend.QueuePointer(e); });
+                                   });
 }
 
 const char* WinnerName(int32_t winnerPlayerId)
@@ -72,10 +77,12 @@ MatchReport HeadlessMatches::PlayOne()
     bool finished = false;
     SubscriptionPtr subscription;
     if (IEventBus* bus = Services::Get<IEventBus>())
-        subscription = bus->Subscribe<OnGameFinished>([&](const OnGameFinished& e) {
-            finished = true;
-            winner = e.winnerPlayerId;
-        });
+        subscription = bus->Subscribe<OnGameFinished>(
+            [&](const OnGameFinished& e)
+            {
+                finished = true;
+                winner = e.winnerPlayerId;
+            });
 
     Engine::Task<Engine::Scene> loading =
         Engine::SceneManager::Instance().LoadSceneAsync(AUTOPILOT_PREFIX + report.scene);
@@ -124,15 +131,16 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, std::ostream& out)
         out << FormatLine(i, report) << '\n' << std::flush;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x\n", count, wins[1], wins[2],
-                       wins[0], wall > 0.0 ? gameSeconds / wall : 0.0);
+    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x\n", count, wins[1],
+                       wins[2], wins[0], wall > 0.0 ? gameSeconds / wall : 0.0);
     return reports;
 }
 
 std::string HeadlessMatches::FormatLine(int number, const MatchReport& report)
 {
-    return fmt::format("match {}: winner={} time={:.1f} launched={}/{}", number, WinnerName(report.winnerPlayerId),
-                       report.gameSeconds, report.launchedByPlayer, report.launchedByBot);
+    return fmt::format("match {}: winner={} time={:.1f} launched={}/{}", number,
+                       WinnerName(report.winnerPlayerId), report.gameSeconds, report.launchedByPlayer,
+                       report.launchedByBot);
 }
 
 } // namespace Game

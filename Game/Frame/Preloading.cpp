@@ -10,19 +10,18 @@
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
-#include "GameModules/Frame/EventBus.h"
-#include "GameModules/Frame/Services.h"
-#include "GameModules/Frame/SessionTracker.h"
 #include "Game/Presentation/DefaultAudioManager.h"
 #include "Game/Presentation/IAudioManager.h"
 #include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/Services.h"
+#include "GameModules/Frame/SessionTracker.h"
 #include "GameModules/Storage/DefaultJsonStorage.h"
 #include "GameModules/Storage/ElusiveIntJsonConverter.h"
 
-#include <stdexcept>
-
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace Game

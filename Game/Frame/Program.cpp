@@ -17,8 +17,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <thread>
@@ -135,7 +135,8 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
 }
 
 // Renders the frame after `at` seconds of game time into a PNG and stops.
-int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out, std::ostream& err)
+int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out,
+                   std::ostream& err)
 {
     auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend());
     const double at = options.at.value_or(DEFAULT_SCREENSHOT_SECONDS);
@@ -211,7 +212,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
         return EXIT_STATUS_FAILURE;
     }
-    out << fmt::format("navalbattle: ran {} frames, {:.2f} s of game time\n", frames, Engine::Time::GameTime());
+    out << fmt::format("navalbattle: ran {} frames, {:.2f} s of game time\n", frames,
+                       Engine::Time::GameTime());
     return EXIT_STATUS_OK;
 }
 

@@ -13,10 +13,13 @@ void RegisterForwarding(const char* sceneName, std::string nextScene)
 {
     if (Engine::SceneManager::IsRegistered(sceneName))
         return;
-    Engine::SceneManager::Register(sceneName, [sceneName, nextScene](Engine::Scene) {
-        Engine::GameObject& object = Engine::GameObject::Create(std::string(sceneName) + "Placeholder");
-        object.AddComponent<SceneForwarder>().nextScene = nextScene;
-    });
+    Engine::SceneManager::Register(sceneName,
+                                   [sceneName, nextScene](Engine::Scene)
+                                   {
+                                       Engine::GameObject& object =
+                                           Engine::GameObject::Create(std::string(sceneName) + "Placeholder");
+                                       object.AddComponent<SceneForwarder>().nextScene = nextScene;
+                                   });
 }
 
 } // namespace
@@ -37,7 +40,8 @@ void RegisterStartupScenePlaceholder()
 std::string PickMatchScene()
 {
     const auto& simulation = MatchScenes::DefaultAssets().simulation;
-    std::optional<std::string> picked = simulation ? simulation->general.SelectRandomGameSceneName() : std::nullopt;
+    std::optional<std::string> picked =
+        simulation ? simulation->general.SelectRandomGameSceneName() : std::nullopt;
     if (picked && Engine::SceneManager::IsRegistered(*picked))
         return *picked;
     return MatchScenes::GAMEPLAY_SCENE;

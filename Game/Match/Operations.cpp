@@ -1,4 +1,3 @@
-#include "Game/Match/ChangedColors.h"
 #include "Game/Match/Operations.h"
 
 #include "Engine/Core/Log.h"
@@ -7,6 +6,7 @@
 #include "Engine/Physics/Rigidbody.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Scenes/Templates.h"
+#include "Game/Match/ChangedColors.h"
 #include "Game/Match/MatchRules.h"
 #include "Game/Match/SelectableShipMarker.h"
 #include "Game/Match/Ship.h"
@@ -136,7 +136,8 @@ SelectableShipMarker* Operations::InstantiateSelectableShip(const ShipDef& shipD
     marker->ship = ship;
     marker->shipDef = shipDef;
     if (ChangedColors* colors = ship->ShipColors())
-        marker->onAffordabilityShown = [ref = Engine::Ref<ChangedColors>(colors)](bool affordable) {
+        marker->onAffordabilityShown = [ref = Engine::Ref<ChangedColors>(colors)](bool affordable)
+        {
             if (!ref)
                 return;
             if (affordable)

@@ -6,7 +6,6 @@
 #include "Game/Ships/ShipDef.h"
 
 #include <memory>
-
 #include <vector>
 
 namespace Game

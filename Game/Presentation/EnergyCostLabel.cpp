@@ -19,7 +19,8 @@ void EnergyCostLabel::Refresh()
 
 const Engine::Sprite& EnergyCostLabel::EnergySign()
 {
-    static const Engine::Sprite sign = [] {
+    static const Engine::Sprite sign = []
+    {
         constexpr int WIDTH = 12;
         constexpr int HEIGHT = 20;
         auto texture = std::make_shared<Engine::CanvasTexture>(WIDTH, HEIGHT, 0x00000000u);

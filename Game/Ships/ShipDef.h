@@ -38,7 +38,10 @@ struct ShipsConfig;
 struct ShipDef : IStorageData, IDataNullInitialized
 {
     ShipDef() = default;
-    ShipDef(int32_t hull, std::vector<ShipAttachmentDef> fitted) : hullId(hull), attachments(std::move(fitted)) {}
+    ShipDef(int32_t hull, std::vector<ShipAttachmentDef> fitted)
+        : hullId(hull), attachments(std::move(fitted))
+    {
+    }
 
     int32_t hullId = 0;                         // index into ShipsConfig.hulls
     std::vector<ShipAttachmentDef> attachments; // in the order they were added

@@ -77,7 +77,8 @@ ShipDef& ShipsRegistry::RepairShipDef(ShipDef& ship) const
     const auto hullCount = static_cast<int32_t>(m_config->hulls.size());
     if (ship.hullId < 0 || ship.hullId >= hullCount)
     {
-        Engine::Log::Warning(fmt::format("Ship has an invalid hull ID: {0}. Resetting it to 0...", ship.hullId));
+        Engine::Log::Warning(
+            fmt::format("Ship has an invalid hull ID: {0}. Resetting it to 0...", ship.hullId));
         ship.hullId = 0;
     }
     const auto attachmentCount = static_cast<int32_t>(m_config->attachments.size());

@@ -119,7 +119,8 @@ std::string MatchLines(const std::string& output)
     while (start < output.size())
     {
         const size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            output.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (line.rfind("match ", 0) == 0)
             lines += line + "\n";
         if (end == std::string::npos)
@@ -181,7 +182,8 @@ TEST(ProgramDataTest, SecondRunKeepsWhatTheFirstCommitted)
 
 TEST(ProgramResourcesTest, BrokenCatalogueStopsStartUpNamingTheFile)
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "navalbattle-broken-resources";
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / "navalbattle-broken-resources";
     std::filesystem::remove_all(root);
     std::filesystem::copy(NAVAL_SOURCE_DIR "/resources", root, std::filesystem::copy_options::recursive);
     {

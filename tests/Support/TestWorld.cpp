@@ -2,9 +2,10 @@
 
 #include "Engine/Core/Random.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
-#include <unistd.h>
 
 namespace Testing
 {
@@ -19,7 +20,9 @@ const std::filesystem::path& TestDataRoot()
 LogCapture::LogCapture()
 {
     m_previous = Engine::Log::SetSink(
-        [this](Engine::LogLevel level, std::string_view text) { m_lines.push_back({level, std::string(text)}); });
+        [this](Engine::LogLevel level, std::string_view text) {
+            m_lines.push_back({level, std::string(text)});
+        });
 }
 
 LogCapture::~LogCapture()

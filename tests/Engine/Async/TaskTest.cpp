@@ -1,4 +1,5 @@
 #include "Engine/Async/Task.h"
+
 #include "Engine/Async/TaskScheduler.h"
 #include "tests/Support/TestWorld.h"
 
@@ -50,7 +51,8 @@ TEST_F(TaskTest, WallClockDelayUsesRealTimeNotGameTime)
 {
     bool done = false;
     Time::SetTimeScale(0.0f); // game time stands still
-    auto task = [](bool& flag) -> Task<void> {
+    auto task = [](bool& flag) -> Task<void>
+    {
         co_await Delay(500);
         flag = true;
     }(done);
@@ -70,7 +72,8 @@ TEST_F(TaskTest, UnawaitedFailureIsLoggedAndEndsOnlyThatTask)
 {
     Task<int> failing = Fails();
     bool otherDone = false;
-    auto other = [](bool& flag) -> Task<void> {
+    auto other = [](bool& flag) -> Task<void>
+    {
         co_await NextFrame();
         co_await NextFrame();
         flag = true;
@@ -86,7 +89,8 @@ TEST_F(TaskTest, UnawaitedFailureIsLoggedAndEndsOnlyThatTask)
 TEST_F(TaskTest, AwaitedFailureReachesTheAwaiterWithoutBeingLogged)
 {
     std::string caught;
-    auto task = [](std::string& out) -> Task<void> {
+    auto task = [](std::string& out) -> Task<void>
+    {
         try
         {
             co_await Fails();
@@ -105,7 +109,8 @@ TEST_F(TaskTest, CompletionSourceResumesTheAwaiter)
 {
     TaskCompletionSource<std::string> source;
     std::string got;
-    auto task = [](Task<std::string> t, std::string& out) -> Task<void> { out = co_await t; }(source.GetTask(), got);
+    auto task = [](Task<std::string> t, std::string& out) -> Task<void>
+    { out = co_await t; }(source.GetTask(), got);
     EXPECT_TRUE(got.empty());
     source.SetResult(std::string("answer"));
     EXPECT_EQ(got, "answer");
@@ -116,7 +121,8 @@ TEST_F(TaskTest, OwnedWaitIsDroppedWhenTheOwnerIsDestroyed)
 {
     GameObject& owner = GameObject::Create("owner");
     bool resumed = false;
-    auto task = [](const Object* o, bool& flag) -> Task<void> {
+    auto task = [](const Object* o, bool& flag) -> Task<void>
+    {
         co_await WaitForSeconds(0.1f, o);
         flag = true;
     }(&owner, resumed);
@@ -129,7 +135,8 @@ TEST_F(TaskTest, OwnedWaitIsDroppedWhenTheOwnerIsDestroyed)
 TEST_F(TaskTest, SuspendedChainsAreFreedWhenTheWorldEnds)
 {
     // Nothing to assert beyond ASan/LSan: a chain of suspended tasks must not leak.
-    auto task = []() -> Task<void> {
+    auto task = []() -> Task<void>
+    {
         co_await []() -> Task<void> { co_await WaitForSeconds(1000.0f); }();
     }();
     RunFrames(1);

@@ -64,17 +64,20 @@ TEST_F(LifecycleTest, AddComponentWakesAtOnceAndStartsOnTheNextFrame)
 
 TEST_F(LifecycleTest, InstantiateFromUpdateStartsNextFrameAndBuildsTheWholeTreeFirst)
 {
-    Templates::Register("Test/Pair", [](GameObject& root) {
-        root.AddComponent<Recorder>("parent");
-        GameObject::Create("child", &root.GetTransform()).AddComponent<Recorder>("child");
-        // Nothing of the tree may be awake while it is still being built.
-        g_calls.push_back(g_calls.empty() ? "built-quietly" : "woke-too-early");
-    });
+    Templates::Register("Test/Pair",
+                        [](GameObject& root)
+                        {
+                            root.AddComponent<Recorder>("parent");
+                            GameObject::Create("child", &root.GetTransform()).AddComponent<Recorder>("child");
+                            // Nothing of the tree may be awake while it is still being built.
+                            g_calls.push_back(g_calls.empty() ? "built-quietly" : "woke-too-early");
+                        });
     auto& spawner = GameObject::Create("spawner").AddComponent<Recorder>("s");
     RunFrames(1);
     Take();
     bool spawned = false;
-    spawner.onUpdate = [&] {
+    spawner.onUpdate = [&]
+    {
         if (!spawned)
         {
             spawned = true;
@@ -85,8 +88,8 @@ TEST_F(LifecycleTest, InstantiateFromUpdateStartsNextFrameAndBuildsTheWholeTreeF
     RunFrames(1);
     const Calls frame = Take();
     // Awake/OnEnable inside Instantiate, after the builder; no Update for the new ones yet.
-    EXPECT_EQ(frame, (Calls{"built-quietly", "parent.Awake", "parent.OnEnable", "child.Awake", "child.OnEnable",
-                            "s.LateUpdate"}));
+    EXPECT_EQ(frame, (Calls{"built-quietly", "parent.Awake", "parent.OnEnable", "child.Awake",
+                            "child.OnEnable", "s.LateUpdate"}));
     RunFrames(1);
     const Calls next = Take();
     EXPECT_EQ(next[0], "parent.Start");
@@ -100,7 +103,8 @@ TEST_F(LifecycleTest, DestroyFromUpdateTakesEffectAtTheEndOfTheFrame)
     Ref<GameObject> bObject(&b.GetGameObject());
     RunFrames(1);
     Take();
-    a.onUpdate = [&] {
+    a.onUpdate = [&]
+    {
         if (bObject)
             Destroy(*bObject);
     };
@@ -125,7 +129,8 @@ TEST_F(LifecycleTest, DeactivateAndReactivateCallsDisableEnableButNotAwakeOrStar
     parent.SetActive(true);
     EXPECT_EQ(Take(), (Calls{"p.OnEnable", "c.OnEnable"}));
     RunFrames(1);
-    EXPECT_EQ(Take(), (Calls{"p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate"}));
+    EXPECT_EQ(Take(), (Calls{"p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update", "p.LateUpdate",
+                             "c.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveWakesOnlyWhenActivated)

@@ -1,5 +1,6 @@
-#include "Engine/Scenes/Resources.h"
 #include "Engine/Scenes/SceneManager.h"
+
+#include "Engine/Scenes/Resources.h"
 #include "Engine/Scenes/Templates.h"
 #include "tests/Support/TestWorld.h"
 
@@ -76,10 +77,12 @@ TEST_F(SceneManagerTest, SceneObjectsWakeAfterTheWholeSceneIsBuilt)
         bool found = false;
         void Awake() override { found = World::Current().Find("built-second") != nullptr; }
     };
-    SceneManager::Register("Test/Order", [](Scene) {
-        GameObject::Create("built-first").AddComponent<FindsSibling>();
-        GameObject::Create("built-second");
-    });
+    SceneManager::Register("Test/Order",
+                           [](Scene)
+                           {
+                               GameObject::Create("built-first").AddComponent<FindsSibling>();
+                               GameObject::Create("built-second");
+                           });
     (void)Scenes().LoadSceneAsync("Test/Order");
     RunFrames(1);
     GameObject* first = World().Find("built-first");

@@ -1,9 +1,8 @@
 #include "Engine/UI/CanvasRenderer.h"
 
+#include "Engine/Platform/SdlBackend.h"
 #include "Engine/UI/Image.h"
 #include "tests/Engine/UI/UiTestSupport.h"
-
-#include "Engine/Platform/SdlBackend.h"
 
 #include <epoxy/gl.h>
 

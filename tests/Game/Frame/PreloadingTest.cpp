@@ -1,14 +1,14 @@
 #include "Game/Frame/Preloading.h"
-#include "Game/Presentation/IAudioManager.h"
-#include "Game/Ships/ShipsRegistry.h"
-#include "GameModules/Storage/IStorage.h"
 
 #include "Engine/Core/World.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
+#include "Game/Presentation/IAudioManager.h"
+#include "Game/Ships/ShipsRegistry.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Frame/SessionTracker.h"
+#include "GameModules/Storage/IStorage.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,9 @@ TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
     std::vector<std::string> names;
     for (const Preloading::Step& step : Preloading::Steps())
         names.emplace_back(step.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage", "ShipsRegistry",
-                                               "AudioManager", "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage",
+                                               "ShipsRegistry", "AudioManager", "ObjectTrackerDebugInfo",
+                                               "InitializationBehaviour"}));
 }
 
 TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
@@ -57,8 +58,9 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     EXPECT_NE(Services::Get<IStorage>(), nullptr);
     EXPECT_NE(Services::Get<ShipsRegistry>(), nullptr);
     EXPECT_NE(Services::Get<IAudioManager>(), nullptr);
-    EXPECT_EQ(KeptObjectNames(), (std::vector<std::string>{"SessionTracker", "PauseListener", "AudioManagerHolder",
-                                                           "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
+    EXPECT_EQ(KeptObjectNames(),
+              (std::vector<std::string>{"SessionTracker", "PauseListener", "AudioManagerHolder",
+                                        "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);
 }

@@ -1,8 +1,7 @@
-#include "Game/Frame/StartupScenePlaceholder.h"
-
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/Preloading.h"
+#include "Game/Frame/StartupScenePlaceholder.h"
 #include "Game/Match/GameSceneController.h"
 #include "Game/Match/ShipDock.h"
 #include "GameModules/Frame/Services.h"

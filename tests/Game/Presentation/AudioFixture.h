@@ -11,9 +11,10 @@
 #include "GameModules/Storage/DefaultJsonStorage.h"
 #include "tests/Engine/UI/UiTestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 
 namespace Testing
@@ -26,7 +27,8 @@ protected:
     {
         Engine::AudioSystem::SetDeviceWanted(false);
         m_folder = std::filesystem::temp_directory_path() /
-                   ("naval_sounds_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(::getpid()));
+                   ("naval_sounds_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+                    std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         Engine::DataFolder::SetRoot(m_folder);
         Game::Services::Set<Game::IStorage>(std::make_shared<Game::DefaultJsonStorage>());

@@ -10,9 +10,9 @@
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,9 @@ protected:
     {
         AudioSystem::SetDeviceWanted(false);
         // Test processes run side by side: the folder is this process's own.
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("naval_audio_" + std::to_string(::getpid()) + "_" +
-                    std::to_string(reinterpret_cast<uintptr_t>(this)));
+        m_folder =
+            std::filesystem::temp_directory_path() / ("naval_audio_" + std::to_string(::getpid()) + "_" +
+                                                      std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::remove_all(m_folder);
         DataFolder::SetRoot(m_folder);
         Services::Set<IStorage>(std::make_shared<Game::DefaultJsonStorage>());
