@@ -1,6 +1,7 @@
 #include "Engine/UI/Font.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scenes/Resources.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -30,11 +31,8 @@ FT_Library Library()
 
 std::filesystem::path& RootSetting()
 {
-    static std::filesystem::path root = []
-    {
-        const char* env = std::getenv("NAVAL_RESOURCES");
-        return std::filesystem::path(env && *env ? env : "resources");
-    }();
+    // The game's resources folder, wherever the program runs from.
+    static std::filesystem::path root = Resources::Root();
     return root;
 }
 
