@@ -10,6 +10,7 @@
 #include "Game/Match/Operations.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/ShipFleets.h"
+#include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 
@@ -35,6 +36,8 @@ struct Match
         auto headless = std::make_unique<Engine::HeadlessBackend>(0.02);
         backend = headless.get();
         app = std::make_unique<Engine::Application>(std::move(headless));
+        // The simulation as the headless game runs it: no meshes, particles or bars.
+        Game::Visuals::SetEnabled(false);
         Game::MatchScenes::RegisterContent();
         app->GetWorld().BuildGroup(
             [&]

@@ -11,6 +11,7 @@
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/Ship.h"
+#include "Game/Presentation/MatchVisuals.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -184,6 +185,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The simulation as the headless game runs it: no meshes, particles or bars.
+    Game::Visuals::SetEnabled(false);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -45,7 +45,7 @@ std::string StripNamespaces(const std::string& full)
 
 const TypeNames& NamesOf(TypeKey type)
 {
-    static std::unordered_map<TypeKey, TypeNames> cache;
+    static std::unordered_map<TypeKey, TypeNames, TypeKeyHash> cache;
     auto it = cache.find(type);
     if (it == cache.end())
     {

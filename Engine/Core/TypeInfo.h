@@ -2,6 +2,8 @@
 // Type identity for the parts of the game that key on types: the service registry (exact
 // type), the object tracker (runtime type), stores (type name) and the event buses.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -11,6 +13,17 @@ namespace Engine
 {
 
 using TypeKey = std::type_index;
+
+// Hashes a type by the address of its name. The standard hash reads the whole mangled name on
+// every look-up, which the per-frame queries of the tracker and the buses cannot afford; the
+// game is one program, where each type has exactly one name object.
+struct TypeKeyHash
+{
+    [[nodiscard]] size_t operator()(const TypeKey& type) const noexcept
+    {
+        return std::hash<const void*>{}(static_cast<const void*>(type.name()));
+    }
+};
 
 template <class T> [[nodiscard]] TypeKey TypeKeyOf() noexcept
 {

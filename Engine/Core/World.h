@@ -176,7 +176,7 @@ private:
     bool m_behavioursHaveHoles = false;
 
     std::vector<std::unique_ptr<ISystem>> m_systems; // sorted by Order, then creation
-    std::unordered_map<TypeKey, ISystem*> m_systemsByType;
+    std::unordered_map<TypeKey, ISystem*, TypeKeyHash> m_systemsByType;
 
     std::vector<SceneRecord> m_scenes;
     int m_nextSceneId = 1;

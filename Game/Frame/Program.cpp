@@ -12,6 +12,7 @@
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Frame/StartupScenePlaceholder.h"
+#include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/Services.h"
 
 #include <fmt/format.h>
@@ -166,6 +167,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
+    // Nobody sees a headless match: its ships need no meshes, particles or bars.
+    Visuals::SetEnabled(!options.headless);
     Engine::Application app(std::move(backend));
     try
     {

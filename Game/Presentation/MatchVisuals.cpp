@@ -299,8 +299,25 @@ std::shared_ptr<Engine::Material> SolidMaterial(const Color& color)
 
 // ---- Ships and attachments
 
+namespace
+{
+bool g_enabled = true;
+} // namespace
+
+void SetEnabled(bool enabled) noexcept
+{
+    g_enabled = enabled;
+}
+
+bool IsEnabled() noexcept
+{
+    return g_enabled;
+}
+
 void DressHull(GameObject& hullRoot)
 {
+    if (!IsEnabled())
+        return;
     const auto* box = hullRoot.GetComponent<Engine::BoxCollider>();
     const Vector3 size = box ? box->Size() : Vector3(1.0f, 0.5f, 2.0f);
     AddMesh(hullRoot, HULL_VISUAL, Engine::Primitives::Hull(size.z, size.x, size.y, size.z * 0.35f),
@@ -330,6 +347,8 @@ void DressHull(GameObject& hullRoot)
 
 void DressSaw(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Mount", Engine::Primitives::Box({0.22f, 0.16f, 0.4f}), SideMaterial(), {0.0f, 0.0f, 0.2f});
     // The Saw turns its "Blade" child about z: the disc stands in the xy plane under it.
     Engine::Transform* blade = root.GetTransform().Find("Blade");
@@ -340,6 +359,8 @@ void DressSaw(GameObject& root)
 
 void DressCannon(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Base", Engine::Primitives::Cylinder(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
@@ -350,6 +371,8 @@ void DressCannon(GameObject& root)
 
 void DressHarpoonLauncher(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Base", Engine::Primitives::Box({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
@@ -366,6 +389,8 @@ void DressHarpoonLauncher(GameObject& root)
 
 void DressBumper(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Ram", Engine::Primitives::Box({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber),
             {0.0f, 0.0f, 0.65f});
     AddMesh(root, "Arms", Engine::Primitives::Box({0.5f, 0.14f, 0.5f}), SideMaterial(), {0.0f, 0.0f, 0.3f});
@@ -375,6 +400,8 @@ void DressBumper(GameObject& root)
 
 void DressBomb(GameObject& bombRoot)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(bombRoot, "Shell", Engine::Primitives::Sphere(0.5f, 2), BombMaterial(), Vector3(0.0f));
     AddMesh(bombRoot, "Band", Engine::Primitives::Cylinder(0.52f, 0.12f, 16), SolidMaterial(Palette::Rubber),
             Vector3(0.0f));
@@ -394,6 +421,8 @@ void DressBomb(GameObject& bombRoot)
 
 void DressCannonball(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Ball", Engine::Primitives::Sphere(0.12f, 1), SolidMaterial(Palette::Rubber),
             Vector3(0.0f));
     root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
@@ -401,6 +430,8 @@ void DressCannonball(GameObject& root)
 
 void DressHarpoon(GameObject& root)
 {
+    if (!IsEnabled())
+        return;
     AddMesh(root, "Shaft", Engine::Primitives::Box({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
             {0.0f, 0.0f, -0.2f});
     AddMesh(root, "Tip", Engine::Primitives::Box({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel),
@@ -414,6 +445,8 @@ void DressHarpoon(GameObject& root)
 
 GameObject& AddSea(float halfWidth, float halfLength)
 {
+    if (!IsEnabled())
+        return GameObject::Create("Sea");
     GameObject& sea = GameObject::Create(SEA);
     sea.SetLayer(4); // the engine's built-in "Water"
     const float sizeX = 2.0f * halfWidth + 60.0f;
@@ -431,6 +464,8 @@ GameObject& AddSea(float halfWidth, float halfLength)
 
 void DressDock(GameObject& dockRoot)
 {
+    if (!IsEnabled())
+        return;
     float minX = 0.0f;
     float maxX = 0.0f;
     for (const Engine::Transform* slot : dockRoot.GetTransform().Children())
@@ -449,6 +484,8 @@ void DressDock(GameObject& dockRoot)
 
 void DressFinishLine(GameObject& line, int32_t defendingSide, float halfWidth)
 {
+    if (!IsEnabled())
+        return;
     const Color color = defendingSide == PlayerId::LocalPlayer ? Palette::Player
                         : defendingSide == PlayerId::Bot       ? Palette::Enemy
                                                                : Palette::Neutral;
@@ -522,6 +559,8 @@ void DressEffect(GameObject& effectRoot, const Engine::ParticleSettings& setting
 MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const SimulationConfig> config,
                        const Vector3& messagePosition)
 {
+    if (!IsEnabled())
+        return {};
     MatchHud hud;
     GameObject& root = GameObject::Create("MatchHud");
     root.AddComponent<Engine::RectTransform>();
@@ -554,6 +593,8 @@ MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const Simulati
 
 void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
 {
+    if (!IsEnabled())
+        return;
     GameObject* visuals = panel.visuals.Get();
     if (!visuals)
         return;

@@ -166,9 +166,10 @@ private:
     [[nodiscard]] List& SnapshotBuffer(int depth);
 
     bool m_throwSubscriberExceptions;
-    std::unordered_map<Engine::TypeKey, List> m_subscriptions; // lists are kept once created
-    List m_subscriptionsBuffer;                                // the outermost post's snapshot
-    std::vector<std::unique_ptr<List>> m_nestedBuffers;        // one per nesting depth, reused
+    std::unordered_map<Engine::TypeKey, List, Engine::TypeKeyHash>
+        m_subscriptions;                                // lists are kept once created
+    List m_subscriptionsBuffer;                         // the outermost post's snapshot
+    std::vector<std::unique_ptr<List>> m_nestedBuffers; // one per nesting depth, reused
     int m_postDepth = 0;
 };
 

@@ -8,7 +8,7 @@ namespace Game
 namespace
 {
 
-using PoolMap = std::unordered_map<Engine::TypeKey, std::shared_ptr<ObjectsPool>>;
+using PoolMap = std::unordered_map<Engine::TypeKey, std::shared_ptr<ObjectsPool>, Engine::TypeKeyHash>;
 
 PoolMap& Instances()
 {

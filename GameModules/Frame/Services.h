@@ -74,9 +74,9 @@ private:
         return it->second.instance.get();
     }
 
-    static std::unordered_map<Engine::TypeKey, Entry>& Instances()
+    static std::unordered_map<Engine::TypeKey, Entry, Engine::TypeKeyHash>& Instances()
     {
-        static std::unordered_map<Engine::TypeKey, Entry> instances(10);
+        static std::unordered_map<Engine::TypeKey, Entry, Engine::TypeKeyHash> instances(10);
         return instances;
     }
 };
