@@ -35,39 +35,6 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value)
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-struct WorldPose
-{
-    Vector3 position;
-    Quaternion rotation;
-};
-
-// World position and rotation in one walk up the hierarchy, with the very operations (and
-// order) of Transform's recursive Position and Rotation, so the results are the same bits.
-[[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept
-{
-    constexpr size_t MaxDepth = 16;
-    std::array<const Transform*, MaxDepth> ancestors{};
-    size_t depth = 0;
-    Vector3 position = transform.LocalPosition();
-    for (const Transform* t = transform.Parent(); t; t = t->Parent())
-    {
-        if (depth == MaxDepth)
-            return {transform.Position(), transform.Rotation()};
-        ancestors[depth++] = t;
-        position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * position);
-    }
-    // Rotation() multiplies from the root down.
-    Quaternion rotation = transform.LocalRotation();
-    if (depth > 0)
-    {
-        rotation = ancestors[depth - 1]->LocalRotation();
-        for (size_t i = depth - 1; i-- > 0;)
-            rotation = rotation * ancestors[i]->LocalRotation();
-        rotation = rotation * transform.LocalRotation();
-    }
-    return {position, rotation};
-}
-
 [[nodiscard]] btTransform ObjectFrame(const Transform& transform)
 {
     const WorldPose pose = PoseOf(transform);
@@ -85,6 +52,66 @@ constexpr float MinimumMass = 1e-7f;
 constexpr float HullMargin = 0.01f; // hulls grow by their margin; keep it small
 
 } // namespace
+
+WorldPose PoseOf(const Transform& transform) noexcept
+{
+    std::array<const Transform*, MaxPoseDepth> ancestors{};
+    size_t depth = 0;
+    Vector3 position = transform.LocalPosition();
+    for (const Transform* t = transform.Parent(); t; t = t->Parent())
+    {
+        if (depth == MaxPoseDepth)
+            return {transform.Position(), transform.Rotation()};
+        ancestors[depth++] = t;
+        position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * position);
+    }
+    // Rotation() multiplies from the root down.
+    Quaternion rotation = transform.LocalRotation();
+    if (depth > 0)
+    {
+        rotation = ancestors[depth - 1]->LocalRotation();
+        for (size_t i = depth - 1; i-- > 0;)
+            rotation = rotation * ancestors[i]->LocalRotation();
+        rotation = rotation * transform.LocalRotation();
+    }
+    return {position, rotation};
+}
+
+void PlaceAt(Transform& transform, const Vector3& position, const Quaternion& rotation) noexcept
+{
+    std::array<const Transform*, MaxPoseDepth> ancestors{};
+    size_t depth = 0;
+    for (const Transform* t = transform.Parent(); t; t = t->Parent())
+    {
+        if (depth == MaxPoseDepth)
+        {
+            transform.SetPositionAndRotation(position, rotation);
+            return;
+        }
+        ancestors[depth++] = t;
+    }
+    if (depth == 0)
+    {
+        transform.SetPositionAndRotation(position, rotation);
+        return;
+    }
+    // InverseTransformPoint and Rotation, both from the root down.
+    Vector3 local = position;
+    Quaternion parentRotation = ancestors[depth - 1]->LocalRotation();
+    for (size_t i = depth; i-- > 0;)
+    {
+        const Transform& t = *ancestors[i];
+        const Vector3 unrotated = glm::inverse(t.LocalRotation()) * (local - t.LocalPosition());
+        const Vector3& scale = t.LocalScale();
+        local = {scale.x != 0.0f ? unrotated.x / scale.x : 0.0f,
+                 scale.y != 0.0f ? unrotated.y / scale.y : 0.0f,
+                 scale.z != 0.0f ? unrotated.z / scale.z : 0.0f};
+        if (i + 1 < depth)
+            parentRotation = parentRotation * t.LocalRotation();
+    }
+    transform.SetLocalPosition(local);
+    transform.SetLocalRotation(glm::inverse(parentRotation) * rotation);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bodies

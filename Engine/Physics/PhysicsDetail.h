@@ -2,7 +2,7 @@
 // Bullet's side of the physics system. Private to Engine/Physics: no public header includes
 // this file, so no Bullet type is visible to game code.
 //
-// Sections: conversions | states of bodies, shapes and joints | contact records | Simulation
+// Sections: conversions | poses | states of bodies, shapes and joints | contact records | Simulation
 
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
@@ -51,6 +51,20 @@ namespace PhysicsDetail
 {
     return {q.w(), q.x(), q.y(), q.z()};
 }
+
+// ---- Poses
+
+// A transform's world pose, with the very operations (and order) of Transform's recursive
+// Position and Rotation, so the results are the same bits; one walk instead of two.
+struct WorldPose
+{
+    Vector3 position;
+    Quaternion rotation;
+};
+inline constexpr size_t MaxPoseDepth = 16; // deeper hierarchies take Transform's own path
+[[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept;
+// SetPositionAndRotation in one walk, with the same operations and the same version stamps.
+void PlaceAt(Transform& transform, const Vector3& position, const Quaternion& rotation) noexcept;
 
 // ---- States
 

@@ -226,8 +226,7 @@ void Simulation::PullTransforms()
                 continue;
             const btTransform& world = body->body->getWorldTransform();
             const Quaternion rotation = ToQuaternion(world.getRotation());
-            transform.SetPositionAndRotation(ToVector(world.getOrigin()) - rotation * body->centerOfMass,
-                                             rotation);
+            PlaceAt(transform, ToVector(world.getOrigin()) - rotation * body->centerOfMass, rotation);
             body->version = transform.Version();
             wrote = true;
         }
