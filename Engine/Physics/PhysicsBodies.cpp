@@ -77,42 +77,6 @@ WorldPose PoseOf(const Transform& transform) noexcept
     return {position, rotation};
 }
 
-void PlaceAt(Transform& transform, const Vector3& position, const Quaternion& rotation) noexcept
-{
-    std::array<const Transform*, MaxPoseDepth> ancestors{};
-    size_t depth = 0;
-    for (const Transform* t = transform.Parent(); t; t = t->Parent())
-    {
-        if (depth == MaxPoseDepth)
-        {
-            transform.SetPositionAndRotation(position, rotation);
-            return;
-        }
-        ancestors[depth++] = t;
-    }
-    if (depth == 0)
-    {
-        transform.SetPositionAndRotation(position, rotation);
-        return;
-    }
-    // InverseTransformPoint and Rotation, both from the root down.
-    Vector3 local = position;
-    Quaternion parentRotation = ancestors[depth - 1]->LocalRotation();
-    for (size_t i = depth; i-- > 0;)
-    {
-        const Transform& t = *ancestors[i];
-        const Vector3 unrotated = glm::inverse(t.LocalRotation()) * (local - t.LocalPosition());
-        const Vector3& scale = t.LocalScale();
-        local = {scale.x != 0.0f ? unrotated.x / scale.x : 0.0f,
-                 scale.y != 0.0f ? unrotated.y / scale.y : 0.0f,
-                 scale.z != 0.0f ? unrotated.z / scale.z : 0.0f};
-        if (i + 1 < depth)
-            parentRotation = parentRotation * t.LocalRotation();
-    }
-    transform.SetLocalPosition(local);
-    transform.SetLocalRotation(glm::inverse(parentRotation) * rotation);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Bodies
 

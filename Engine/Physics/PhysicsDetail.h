@@ -63,8 +63,6 @@ struct WorldPose
 };
 inline constexpr size_t MaxPoseDepth = 16; // deeper hierarchies take Transform's own path
 [[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept;
-// SetPositionAndRotation in one walk, with the same operations and the same version stamps.
-void PlaceAt(Transform& transform, const Vector3& position, const Quaternion& rotation) noexcept;
 
 // ---- States
 

@@ -226,7 +226,8 @@ void Simulation::PullTransforms()
                 continue;
             const btTransform& world = body->body->getWorldTransform();
             const Quaternion rotation = ToQuaternion(world.getRotation());
-            PlaceAt(transform, ToVector(world.getOrigin()) - rotation * body->centerOfMass, rotation);
+            transform.SetPositionAndRotation(ToVector(world.getOrigin()) - rotation * body->centerOfMass,
+                                             rotation);
             body->version = transform.Version();
             wrote = true;
         }
