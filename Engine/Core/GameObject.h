@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine
@@ -49,9 +50,18 @@ public:
     template <class T> [[nodiscard]] T* GetComponent() const
     {
         for (const auto& c : m_components)
-            if (!c->m_destroyed)
-                if (auto* typed = dynamic_cast<T*>(c.get()))
-                    return typed;
+        {
+            if (c->m_destroyed)
+                continue;
+            // A final type has no subclasses: its exact type answers, far cheaper than a cast.
+            if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+            {
+                if (typeid(*c) == typeid(T))
+                    return static_cast<T*>(c.get());
+            }
+            else if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
+        }
         return nullptr;
     }
 

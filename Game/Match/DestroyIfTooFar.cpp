@@ -32,7 +32,7 @@ void DestroyIfTooFar::OnTriggerStay(Engine::Collider& other)
 
 void DestroyIfTooFar::NoteBorderContact(const Engine::Collider& other) noexcept
 {
-    if (other.IsTrigger() && FindExactComponent<LevelBorderTrigger>(other.GetGameObject()))
+    if (other.IsTrigger() && other.GetGameObject().GetComponent<LevelBorderTrigger>())
         m_timeSinceLastBorderContact = 0.0f;
 }
 

@@ -12,7 +12,7 @@ namespace Game
 
 bool IsPassiveObject(const Engine::GameObject& object)
 {
-    const Passive* passive = FindExactComponent<Passive>(object);
+    const Passive* passive = object.GetComponent<Passive>();
     return passive && passive->IsPassive;
 }
 
@@ -26,7 +26,7 @@ void SetPassiveObject(Engine::GameObject& object, bool passive)
 
 std::optional<int32_t> SideOf(const Engine::GameObject& object)
 {
-    if (const PlayerId* id = FindExactComponent<PlayerId>(object))
+    if (const PlayerId* id = object.GetComponent<PlayerId>())
         return id->Id;
     return std::nullopt;
 }

@@ -19,22 +19,6 @@ class Rigidbody;
 namespace Game
 {
 
-// GetComponent for a final type, by exact type instead of a dynamic_cast: contact hooks ask
-// it for every touching pair on every step. A component is destroyed exactly when its handle
-// is cleared, except inside its own OnDestroy: exact for types without one, or for callers
-// that never run from it.
-template <class T> [[nodiscard]] T* FindExactComponent(const Engine::GameObject& object) noexcept
-{
-    static_assert(std::is_final_v<T>);
-    for (const auto& owned : object.Components())
-    {
-        Engine::Component& component = *owned;
-        if (typeid(component) == typeid(T) && component.Handle()->object)
-            return static_cast<T*>(&component);
-    }
-    return nullptr;
-}
-
 // True when the object carries a Passive that is set.
 [[nodiscard]] bool IsPassiveObject(const Engine::GameObject& object);
 // Sets the object's Passive flag, adding the component when absent.
