@@ -29,6 +29,13 @@ public:
     // Enabled and on an object that is active in the hierarchy.
     [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
 
+    // False once a stay hook has shown itself to be the empty base one.
+    [[nodiscard]] bool ListensToCollisionStay() const noexcept
+    {
+        return (m_idleHooks & IdleCollisionStay) == 0;
+    }
+    [[nodiscard]] bool ListensToTriggerStay() const noexcept { return (m_idleHooks & IdleTriggerStay) == 0; }
+
     template <class T> [[nodiscard]] T* GetComponent() const;
     template <class T> [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> [[nodiscard]] T* GetComponentInParent() const;
@@ -45,10 +52,12 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
+    // Called every physics step of a contact: the base versions note that they are unused,
+    // so that the physics skips components that do not listen (overrides must not call them).
+    virtual void OnCollisionStay(const Collision&) { m_idleHooks |= IdleCollisionStay; }
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&) { m_idleHooks |= IdleTriggerStay; }
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
@@ -62,6 +71,8 @@ private:
         IdleFixedUpdate = 1,
         IdleUpdate = 2,
         IdleLateUpdate = 4,
+        IdleCollisionStay = 8,
+        IdleTriggerStay = 16,
     };
 
     GameObject* m_gameObject = nullptr;

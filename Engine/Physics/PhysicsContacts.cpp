@@ -58,6 +58,18 @@ template <class Call> void ForEachReceiver(GameObject* object, Call&& call)
     }
 }
 
+// Whether any live component of the objects still listens to the stay hook of that kind.
+[[nodiscard]] bool AnyListensToStay(const GameObject* a, const GameObject* b, bool trigger)
+{
+    for (const GameObject* object : {a, b})
+        if (object)
+            for (const auto& component : object->Components())
+                if (component->IsActiveAndEnabled() &&
+                    (trigger ? component->ListensToTriggerStay() : component->ListensToCollisionStay()))
+                    return true;
+    return false;
+}
+
 [[nodiscard]] btVector3 VelocityAt(const Rigidbody* rigidbody, const btVector3& point)
 {
     if (!rigidbody || !rigidbody->State())
@@ -223,6 +235,8 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
     if (bodyObject == selfObject)
         bodyObject = nullptr;
 
+    if (event.kind == ContactKind::Stay && !AnyListensToStay(selfObject, bodyObject, event.pair.trigger))
+        return; // every step: skip the pair when nobody listens
     if (event.pair.trigger)
     {
         if (!other)
@@ -235,7 +249,8 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
                 CallContactHook(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*other); });
                 break;
             case ContactKind::Stay:
-                CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
+                if (c.ListensToTriggerStay())
+                    CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
                 break;
             case ContactKind::Exit:
                 CallContactHook(c, "OnTriggerExit", [&] { c.OnTriggerExit(*other); });
@@ -277,7 +292,8 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
             CallContactHook(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); });
             break;
         case ContactKind::Stay:
-            CallContactHook(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); });
+            if (c.ListensToCollisionStay())
+                CallContactHook(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); });
             break;
         case ContactKind::Exit:
             CallContactHook(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); });
