@@ -14,7 +14,7 @@ namespace
 
 using Setter = std::function<std::string(ProgramOptions&, std::string_view)>; // error or ""
 
-struct OptionSpec
+struct OptionRule
 {
     std::string_view name;
     std::string_view valueName; // empty for a flag
@@ -71,9 +71,9 @@ template <class Field> Setter TextSetter(std::string_view option, Field field)
     };
 }
 
-const std::vector<OptionSpec>& Specs()
+const std::vector<OptionRule>& Rules()
 {
-    static const std::vector<OptionSpec> specs{
+    static const std::vector<OptionRule> specs{
         {"--help", "", "print this help and exit", &ProgramOptions::help, {}},
         {"--version", "", "print the version and exit", &ProgramOptions::version, {}},
         {"--headless", "", "run without a window", &ProgramOptions::headless, {}},
@@ -102,11 +102,11 @@ const std::vector<OptionSpec>& Specs()
     return specs;
 }
 
-const OptionSpec* FindSpec(std::string_view name)
+const OptionRule* FindRule(std::string_view name)
 {
-    for (const OptionSpec& spec : Specs())
-        if (spec.name == name)
-            return &spec;
+    for (const OptionRule& rule : Rules())
+        if (rule.name == name)
+            return &rule;
     return nullptr;
 }
 
@@ -124,32 +124,32 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
             inlineValue = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const OptionSpec* spec = FindSpec(name);
-        if (!spec)
+        const OptionRule* rule = FindRule(name);
+        if (!rule)
         {
             result.error = "unknown option \"" + std::string(arguments[i]) + "\"";
             return result;
         }
-        if (spec->flag)
+        if (rule->flag)
         {
             if (inlineValue)
             {
                 result.error = std::string(name) + " takes no value";
                 return result;
             }
-            result.options.*(spec->flag) = true;
+            result.options.*(rule->flag) = true;
             continue;
         }
         if (!inlineValue)
         {
             if (i + 1 >= arguments.size())
             {
-                result.error = "missing value " + std::string(spec->valueName) + " for " + std::string(name);
+                result.error = "missing value " + std::string(rule->valueName) + " for " + std::string(name);
                 return result;
             }
             inlineValue = arguments[++i];
         }
-        result.error = spec->set(result.options, *inlineValue);
+        result.error = rule->set(result.options, *inlineValue);
         if (!result.error.empty())
             return result;
     }
@@ -159,13 +159,13 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
 std::string UsageText()
 {
     std::string text = "usage: navalbattle [options]\n\noptions:\n";
-    for (const OptionSpec& spec : Specs())
+    for (const OptionRule& rule : Rules())
     {
-        std::string left = "  " + std::string(spec.name);
-        if (!spec.valueName.empty())
-            left += " " + std::string(spec.valueName);
+        std::string left = "  " + std::string(rule.name);
+        if (!rule.valueName.empty())
+            left += " " + std::string(rule.valueName);
         left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
-        text += left + std::string(spec.help) + "\n";
+        text += left + std::string(rule.help) + "\n";
     }
     return text;
 }

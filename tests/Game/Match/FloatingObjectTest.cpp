@@ -114,12 +114,12 @@ TEST_F(FloatingObjectTest, DragSwitchesOnlyWhenBothDragsArePositive)
 // surface, and sails only once it is in the water.
 TEST_F(FloatingObjectTest, DroppedShipFallsSettlesAtTheSurfaceAndOnlyThenSails)
 {
-    for (const Game::ShipTemplates::HullSpec& spec : Game::ShipTemplates::Hulls())
+    for (const Game::ShipTemplates::HullSpec& hullSpec : Game::ShipTemplates::Hulls())
     {
-        SCOPED_TRACE(spec.path);
+        SCOPED_TRACE(hullSpec.path);
         // Dropped at the local player's end of the strip, so that it sails well inside it.
         const float startZ = -m_sea.halfLength + 1.0f;
-        Game::Ship& ship = SpawnShip({0, 4, startZ}, Game::PlayerId::LocalPlayer, spec.path.c_str());
+        Game::Ship& ship = SpawnShip({0, 4, startZ}, Game::PlayerId::LocalPlayer, hullSpec.path.c_str());
         const double dropped = World().GetTime().time;
         auto* floating = ship.GetComponent<Game::FloatingObject>();
         auto* gravity = ship.GetComponent<Game::CustomGravity>();
@@ -155,7 +155,7 @@ TEST_F(FloatingObjectTest, DroppedShipFallsSettlesAtTheSurfaceAndOnlyThenSails)
         EXPECT_GT(ship.GetTransform().Up().y, 0.98f);
 
         // Sailing at a sensible speed for a 30-unit strip: top speed = force / (mass x drag).
-        const float topSpeed = spec.force / (spec.mass * 2.5f);
+        const float topSpeed = hullSpec.force / (hullSpec.mass * 2.5f);
         const float z0 = body.Position().z;
         RunSeconds(2.0);
         const float speed = (body.Position().z - z0) / 2.0f;

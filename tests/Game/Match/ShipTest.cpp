@@ -15,26 +15,26 @@ class ShipTest : public Testing::SeaTest
 
 TEST_F(ShipTest, HullTemplatesCarryEveryPartOfAShipOnTheSea)
 {
-    for (const Game::ShipTemplates::HullSpec& spec : Game::ShipTemplates::Hulls())
+    for (const Game::ShipTemplates::HullSpec& hullSpec : Game::ShipTemplates::Hulls())
     {
-        SCOPED_TRACE(spec.path);
-        Game::Ship& ship = SpawnShip({0, 0, 0}, Game::PlayerId::Bot, spec.path.c_str());
+        SCOPED_TRACE(hullSpec.path);
+        Game::Ship& ship = SpawnShip({0, 0, 0}, Game::PlayerId::Bot, hullSpec.path.c_str());
         Engine::GameObject& root = ship.GetGameObject();
         EXPECT_EQ(root.Layer(), Game::GameLayers::Ship);
         ASSERT_NE(ship.SelfBody(), nullptr);
-        EXPECT_FLOAT_EQ(ship.SelfBody()->Mass(), spec.mass);
+        EXPECT_FLOAT_EQ(ship.SelfBody()->Mass(), hullSpec.mass);
         EXPECT_FALSE(ship.SelfBody()->UseGravity()); // CustomGravity pulls instead
         EXPECT_NE(ship.SelfCollider(), nullptr);
         ASSERT_NE(ship.GetHealth(), nullptr);
-        EXPECT_FLOAT_EQ(ship.GetHealth()->Value(), spec.hitPoints);
+        EXPECT_FLOAT_EQ(ship.GetHealth()->Value(), hullSpec.hitPoints);
         EXPECT_NE(root.GetComponent<Game::Passive>(), nullptr);
         EXPECT_NE(root.GetComponent<Game::FloatingObject>(), nullptr);
         EXPECT_NE(root.GetComponent<Game::CustomGravity>(), nullptr);
         EXPECT_EQ(ship.OwnerId(), Game::PlayerId::Bot);
         EXPECT_FALSE(ship.BelongsToLocalPlayer());
-        ASSERT_EQ(ship.AttachmentSlots().size(), spec.slots.size());
-        for (size_t i = 0; i < spec.slots.size(); ++i)
-            EXPECT_EQ(ship.AttachmentSlots()[i]->LocalPosition(), spec.slots[i]);
+        ASSERT_EQ(ship.AttachmentSlots().size(), hullSpec.slots.size());
+        for (size_t i = 0; i < hullSpec.slots.size(); ++i)
+            EXPECT_EQ(ship.AttachmentSlots()[i]->LocalPosition(), hullSpec.slots[i]);
         ASSERT_NE(ship.AttachmentsContainer(), nullptr);
         ASSERT_NE(ship.ExplosionEffect(), nullptr);
         EXPECT_FALSE(ship.ExplosionEffect()->IsActiveSelf());
