@@ -129,9 +129,10 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
         }
         err << "navalbattle: no display available (" << reason << "); playing a headless match instead\n";
         options.headless = true;
-        if (!options.matches && !options.frames)
-            options.matches = 1;
     }
+    // Headless with nothing else asked for: one match, played by the autopilot.
+    if (!options.matches && !options.frames && !options.scene)
+        options.matches = 1;
     return std::make_unique<Engine::HeadlessBackend>();
 }
 

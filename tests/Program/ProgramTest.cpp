@@ -147,9 +147,11 @@ TEST(ProgramMatchesTest, SameSeedPlaysTheSameMatches)
 
 TEST(ProgramMatchesTest, WithoutASeedTheSeedUsedIsPrinted)
 {
-    const Outcome outcome = RunProgram("--headless --matches 1");
+    // Headless alone plays one match.
+    const Outcome outcome = RunProgram("--headless");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     ASSERT_EQ(outcome.output.rfind("seed: ", 0), 0u) << outcome.output;
+    EXPECT_NE(outcome.output.find("summary: matches=1 "), std::string::npos) << outcome.output;
 }
 
 TEST(ProgramDataTest, SecondRunKeepsWhatTheFirstCommitted)
