@@ -166,6 +166,18 @@ struct ContactEvent
 
 // ---- Simulation
 
+// Trigger pairs only need to know whether they overlap: box and sphere pairs get an exact
+// closed-form test instead of Bullet's contact generation.
+class TriggerDispatcher final : public btCollisionDispatcher
+{
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
+                                        const btCollisionObjectWrapper* body1Wrap,
+                                        btPersistentManifold* sharedManifold,
+                                        ebtDispatcherQueryType queryType) override;
+};
+
 class Simulation
 {
 public:
@@ -274,7 +286,7 @@ private:
 
     World& m_world;
     btDefaultCollisionConfiguration m_configuration;
-    btCollisionDispatcher m_dispatcher;
+    TriggerDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_dynamics;

@@ -8,6 +8,9 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +61,165 @@ private:
            std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-6f;
 }
 
+[[nodiscard]] bool IsTriggerObject(const btCollisionObject& object) noexcept
+{
+    return object.getUserIndex() == ShapeTag &&
+           (object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+[[nodiscard]] bool HasClosedFormOverlap(const btCollisionShape& shape) noexcept
+{
+    const int type = shape.getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// Separating axis test of two oriented boxes; touching counts as overlapping.
+[[nodiscard]] bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb,
+                                const btVector3& hb) noexcept
+{
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btScalar r[3][3];
+    btScalar absR[3][3];
+    btScalar t[3];
+    // Padded so that nearly parallel edges do not make a zero cross product separate.
+    constexpr btScalar pad = 1e-6f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const btVector3 ai = ra.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j)
+        {
+            r[i][j] = ai.dot(rb.getColumn(j));
+            absR[i][j] = btFabs(r[i][j]) + pad;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (btFabs(t[i]) > ha[i] + hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2])
+            return false;
+    for (int j = 0; j < 3; ++j)
+    {
+        const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (btFabs(tj) > hb[j] + ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j])
+            return false;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j)
+        {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const btScalar distance = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            const btScalar reach = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j] + hb[j1] * absR[i][j2] +
+                                   hb[j2] * absR[i][j1];
+            if (distance > reach)
+                return false;
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool SphereBoxOverlap(const btVector3& centre, btScalar radius, const btTransform& box,
+                                    const btVector3& half) noexcept
+{
+    const btVector3 local = box.invXform(centre);
+    btVector3 nearest = local;
+    for (int i = 0; i < 3; ++i)
+        nearest[i] = btClamped(local[i], -half[i], half[i]);
+    return (local - nearest).length2() <= radius * radius;
+}
+
+[[nodiscard]] bool ShapesOverlap(const btCollisionObjectWrapper& a, const btCollisionObjectWrapper& b) noexcept
+{
+    const btCollisionShape& sa = *a.getCollisionShape();
+    const btCollisionShape& sb = *b.getCollisionShape();
+    const btTransform& ta = a.getWorldTransform();
+    const btTransform& tb = b.getWorldTransform();
+    const bool boxA = sa.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const bool boxB = sb.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (boxA && boxB)
+        return BoxesOverlap(ta, static_cast<const btBoxShape&>(sa).getHalfExtentsWithMargin(), tb,
+                            static_cast<const btBoxShape&>(sb).getHalfExtentsWithMargin());
+    if (boxA)
+        return SphereBoxOverlap(tb.getOrigin(), static_cast<const btSphereShape&>(sb).getRadius(), ta,
+                                static_cast<const btBoxShape&>(sa).getHalfExtentsWithMargin());
+    if (boxB)
+        return SphereBoxOverlap(ta.getOrigin(), static_cast<const btSphereShape&>(sa).getRadius(), tb,
+                                static_cast<const btBoxShape&>(sb).getHalfExtentsWithMargin());
+    const btScalar reach =
+        static_cast<const btSphereShape&>(sa).getRadius() + static_cast<const btSphereShape&>(sb).getRadius();
+    return (ta.getOrigin() - tb.getOrigin()).length2() <= reach * reach;
+}
+
+// One touching point while the shapes overlap, none otherwise: what contacts read of a trigger.
+class TriggerOverlapAlgorithm final : public btActivatingCollisionAlgorithm
+{
+public:
+    TriggerOverlapAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
+                            const btCollisionObjectWrapper* b)
+        : btActivatingCollisionAlgorithm(info, a, b)
+    {
+        if (m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject()))
+            m_manifold = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+    }
+    ~TriggerOverlapAlgorithm() override
+    {
+        if (m_manifold)
+            m_dispatcher->releaseManifold(m_manifold);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo&, btManifoldResult* result) override
+    {
+        if (!m_manifold)
+            return;
+        result->setPersistentManifold(m_manifold);
+        m_manifold->clearManifold();
+        if (ShapesOverlap(*a, *b))
+        {
+            const btVector3 middle = (a->getWorldTransform().getOrigin() + b->getWorldTransform().getOrigin()) * 0.5f;
+            result->addContactPoint(btVector3(0, 1, 0), middle, 0.0f);
+        }
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_manifold)
+            manifolds.push_back(m_manifold);
+    }
+
+private:
+    btPersistentManifold* m_manifold = nullptr;
+};
+
+// The dispatcher's pool holds blocks the size of its largest algorithm.
+static_assert(sizeof(TriggerOverlapAlgorithm) <= sizeof(btCompoundCollisionAlgorithm));
+
 } // namespace
+
+btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
+                                                       const btCollisionObjectWrapper* body1Wrap,
+                                                       btPersistentManifold* sharedManifold,
+                                                       ebtDispatcherQueryType queryType)
+{
+    if (queryType == BT_CONTACT_POINT_ALGORITHMS &&
+        (IsTriggerObject(*body0Wrap->getCollisionObject()) || IsTriggerObject(*body1Wrap->getCollisionObject())) &&
+        HasClosedFormOverlap(*body0Wrap->getCollisionShape()) && HasClosedFormOverlap(*body1Wrap->getCollisionShape()))
+    {
+        btCollisionAlgorithmConstructionInfo info;
+        info.m_dispatcher1 = this;
+        void* memory = allocateCollisionAlgorithm(sizeof(TriggerOverlapAlgorithm));
+        return new (memory) TriggerOverlapAlgorithm(info, body0Wrap, body1Wrap);
+    }
+    return btCollisionDispatcher::findAlgorithm(body0Wrap, body1Wrap, sharedManifold, queryType);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Simulation lifetime

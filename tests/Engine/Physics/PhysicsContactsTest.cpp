@@ -1,6 +1,8 @@
 #include "Engine/Physics/Physics.h"
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
+#include <algorithm>
+
 using namespace Engine;
 using Testing::ContactRecorder;
 
@@ -12,6 +14,11 @@ class PhysicsContactsTest : public Testing::PhysicsTest
 protected:
     // Lets `object` fall onto the floor and settle there.
     void Land(int frames = 60) { RunFrames(frames); }
+
+    static long Lines(const ContactRecorder& recorder, const std::string& line)
+    {
+        return std::count(recorder.lines.begin(), recorder.lines.end(), line);
+    }
 };
 
 TEST_F(PhysicsContactsTest, CollisionEnterStayExitReachBothObjectsOncePerStep)
@@ -85,6 +92,38 @@ TEST_F(PhysicsContactsTest, KinematicBodyMovedByItsTransformCrossesATrigger)
     EXPECT_EQ(onZone.Count("TriggerExit"), 1);
     EXPECT_GT(onZone.Count("TriggerStay"), 5);
     EXPECT_EQ(onZone.lines.front(), "TriggerEnter:tip");
+}
+
+// A turned zone's bounds reach beyond its faces: only shapes that really overlap it count.
+TEST_F(PhysicsContactsTest, TriggerOverlapFollowsTheShapesNotTheirBounds)
+{
+    GameObject& zone = Box("zone", {0.0f, 0.0f, 0.0f}, Vector3(2.0f), 0.0f);
+    zone.GetTransform().SetRotation(glm::angleAxis(glm::radians(45.0f), Vector3(0.0f, 1.0f, 0.0f)));
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    GameObject& ball = GameObject::Create("ball");
+    ball.AddComponent<Rigidbody>().SetKinematic(true);
+    ball.AddComponent<SphereCollider>(0.1f);
+    GameObject& crate = Box("crate", {-0.9f, 0.0f, -0.9f}, Vector3(0.2f));
+    Body(crate).SetKinematic(true);
+
+    ball.GetTransform().SetPosition({0.9f, 0.0f, 0.9f});
+    RunFrames(3);
+    EXPECT_EQ(onZone.Count("TriggerEnter"), 0);
+
+    ball.GetTransform().SetPosition({0.7f, 0.0f, 0.7f});
+    RunFrames(1);
+    EXPECT_EQ(Lines(onZone, "TriggerEnter:ball"), 1);
+    EXPECT_EQ(Lines(onZone, "TriggerEnter:crate"), 0);
+
+    crate.GetTransform().SetPosition({-0.75f, 0.0f, -0.75f});
+    RunFrames(1);
+    EXPECT_EQ(Lines(onZone, "TriggerEnter:crate"), 1);
+
+    ball.GetTransform().SetPosition({0.9f, 0.0f, 0.9f});
+    RunFrames(1);
+    EXPECT_EQ(Lines(onZone, "TriggerExit:ball"), 1);
+    EXPECT_EQ(Lines(onZone, "TriggerExit:crate"), 0);
 }
 
 TEST_F(PhysicsContactsTest, TwoTriggersAndAStaticTriggerWithAStaticColliderReportNothing)
