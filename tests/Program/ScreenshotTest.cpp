@@ -14,6 +14,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,21 @@ struct Picture
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f};
     }
 };
+
+// The end of a run's output, for the failure message.
+std::string ReadLog(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
 
 bool HasXvfbRun()
 {
@@ -80,10 +96,12 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
     const std::string command =
         std::string("SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 "
                     "1280x720x24' " NAVAL_BINARY_DIR "/Game/navalbattle --scene ") +
-        Game::MatchScenes::GAMEPLAY_SCENE + " --seed 1 --at 0.5 --screenshot " + png.string() +
-        " >/dev/null 2>&1";
+        Game::MatchScenes::GAMEPLAY_SCENE + " --seed 1 --at 0.5 --screenshot " + png.string() + " >" +
+        png.string() + ".log 2>&1";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::string log = ReadLog(png.string() + ".log");
+    std::filesystem::remove(png.string() + ".log");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << log;
 
     Picture picture;
     int channels = 0;
