@@ -26,6 +26,8 @@ class HeadlessMatches
 {
 public:
     static constexpr double MATCH_TIME_LIMIT = 600.0; // game seconds; then nobody wins
+    // Three fixed steps a frame: nobody watches, so the per-frame work is done less often.
+    static constexpr double FRAME_SECONDS = 0.06;
 
     // Needs start-up to have run; the application's backend must be the headless one.
     explicit HeadlessMatches(Engine::Application& app);

@@ -133,7 +133,7 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
     // Headless with nothing else asked for: one match, played by the autopilot.
     if (!options.matches && !options.frames && !options.scene)
         options.matches = 1;
-    return std::make_unique<Engine::HeadlessBackend>();
+    return std::make_unique<Engine::HeadlessBackend>(options.matches ? HeadlessMatches::FRAME_SECONDS : 0.02);
 }
 
 // Renders the frame after `at` seconds of game time into a PNG and stops.
