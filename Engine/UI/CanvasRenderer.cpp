@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Screen.h"
+#include "Engine/Render/GraphicsDevice.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/CanvasTexture.h"
 #include "Engine/UI/Graphic.h"
@@ -50,23 +51,6 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const std::string& source)
-{
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("[Canvas] Shader does not compile: ") + log);
-    }
-    return shader;
-}
-
 uint8_t Scale(uint8_t value, float factor)
 {
     return static_cast<uint8_t>(static_cast<float>(value) * Clamp01(factor) + 0.5f);
@@ -85,42 +69,22 @@ void CanvasRenderer::ReleaseGl()
     for (auto& [key, texture] : m_textures)
         glDeleteTextures(1, &texture.name);
     m_textures.clear();
-    if (m_program)
-        glDeleteProgram(m_program);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
     if (m_ibo)
         glDeleteBuffers(1, &m_ibo);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
-    m_program = m_vao = m_vbo = m_ibo = 0;
+    m_vao = m_vbo = m_ibo = 0;
 }
 
 bool CanvasRenderer::EnsureProgram()
 {
-    if (m_program)
+    if (m_shader.IsValid() && m_vao)
         return true;
-    // Kept to what both desktop GL 3.3 and GL ES 3.0 accept.
-    const std::string header =
-        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
-    const GLuint vs = Compile(GL_VERTEX_SHADER, header + VERTEX_BODY);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + FRAGMENT_BODY);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glLinkProgram(m_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        Log::Error("[Canvas] Shader program does not link");
-        glDeleteProgram(m_program);
-        m_program = 0;
+    if (!m_shader.Build(VERTEX_BODY, FRAGMENT_BODY))
         return false;
-    }
-    m_screenLocation = glGetUniformLocation(m_program, "uScreen");
+    m_screenLocation = m_shader.Uniform("uScreen");
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
     glGenBuffers(1, &m_ibo);
@@ -173,7 +137,7 @@ void CanvasRenderer::Render()
     {
         // A new context: the old one's objects are gone with it.
         m_textures.clear();
-        m_program = m_vao = m_vbo = m_ibo = 0;
+        m_vao = m_vbo = m_ibo = 0;
         m_context = context;
     }
     const auto* registry = m_world->FindSystem<CanvasRegistry>();
@@ -247,7 +211,7 @@ void CanvasRenderer::Render()
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program);
+    m_shader.Use();
     glUniform2f(m_screenLocation, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);

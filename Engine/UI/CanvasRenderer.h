@@ -5,6 +5,7 @@
 // context current (headless) it does nothing, and layout and hit-testing are unaffected.
 
 #include "Engine/Core/World.h"
+#include "Engine/Render/GraphicsDevice.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,7 @@ private:
 
     World* m_world;
     void* m_context = nullptr; // the GL context the objects below belong to
-    unsigned m_program = 0;
+    ShaderProgram m_shader;
     unsigned m_vao = 0;
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
