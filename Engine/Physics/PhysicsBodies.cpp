@@ -48,6 +48,11 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value)
     return btTransform(ToBt(transform.Rotation()), ToBt(transform.TransformPoint(collider.Center())));
 }
 
+[[nodiscard]] bool IsIdentity(const btTransform& pose) noexcept
+{
+    return pose.getOrigin().length2() < 1e-12f && pose.getRotation().w() > 1.0f - 1e-7f;
+}
+
 constexpr float MinimumMass = 1e-7f;
 constexpr float HullMargin = 0.01f; // hulls grow by their margin; keep it small
 
@@ -94,7 +99,9 @@ void Simulation::AddBody(Rigidbody& rigidbody)
     body.body = std::make_unique<btRigidBody>(info);
     body.body->setUserIndex(BodyTag);
     body.body->setUserPointer(&body);
-    body.body->setFlags(body.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Gravity comes from the step; gyroscopic torque is left out (spinning tops are not our game).
+    body.body->setFlags((body.body->getFlags() | BT_DISABLE_WORLD_GRAVITY) &
+                        ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body.body->setDamping(0.0f, 0.0f); // drag is applied by the step itself
     body.index = m_bodies.size();
     rigidbody.m_state = &body;
@@ -209,6 +216,8 @@ void Simulation::ApplyMassProperties(BodyState& body)
 void Simulation::RebuildCompound(BodyState& body)
 {
     btCompoundShape& compound = *body.compound;
+    // Off any child shape first: those may be rebuilt below.
+    body.body->setCollisionShape(&compound);
     while (compound.getNumChildShapes() > 0)
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     for (ShapeState* shape : body.solids)
@@ -251,6 +260,10 @@ void Simulation::RebuildCompound(BodyState& body)
     for (ShapeState* shape : body.triggers)
         shape->local = LocalPose(*shape, body);
     ApplyMassProperties(body);
+    // A body of one shape centred on it collides as that shape: Bullet's compound path costs
+    // several times the shape's own test per pair, for the same contacts.
+    if (body.solids.size() == 1 && IsIdentity(body.solids.front()->local))
+        body.body->setCollisionShape(body.solids.front()->shape.get());
 
     const btTransform frame = BodyFrame(body);
     body.body->setWorldTransform(frame);
@@ -513,6 +526,10 @@ void Simulation::ConnectJoint(JointState& joint)
         return; // the connected body is gone or not simulated: the joint holds nothing
     if (connected == own)
         return;
+    // Between bodies that only follow their transforms a weld has nothing to hold; it takes
+    // hold when either end becomes dynamic.
+    if (own->IsKinematic() && (!connected || connected->IsKinematic()))
+        return;
     joint.bodyA = own->m_state;
     joint.bodyB = connected ? connected->m_state : nullptr;
     btRigidBody& a = *joint.bodyA->body;
@@ -520,7 +537,7 @@ void Simulation::ConnectJoint(JointState& joint)
     // Frames that hold the bodies as they are placed now.
     const btTransform frameInA = btTransform::getIdentity();
     const btTransform frameInB = b.getWorldTransform().inverse() * a.getWorldTransform();
-    joint.constraint = std::make_unique<btFixedConstraint>(a, b, frameInA, frameInB);
+    joint.constraint = std::make_unique<WeldConstraint>(a, b, frameInA, frameInB);
     if (owner.m_breakForce > 0.0f)
         joint.constraint->setBreakingImpulseThreshold(owner.m_breakForce * m_lastStep);
     m_dynamics.addConstraint(joint.constraint.get(), true);

@@ -9,6 +9,7 @@
 #include "Engine/Physics/Collision.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Physics/WeldConstraint.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -109,7 +110,7 @@ struct BodyState
 struct JointState
 {
     FixedJoint* owner = nullptr;
-    std::unique_ptr<btFixedConstraint> constraint; // null while an end is missing
+    std::unique_ptr<WeldConstraint> constraint; // null while an end is missing or nothing moves
     BodyState* bodyA = nullptr;
     BodyState* bodyB = nullptr; // null: the world
     bool broken = false;        // broke under load; its component is being destroyed

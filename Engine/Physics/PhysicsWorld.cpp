@@ -6,10 +6,10 @@
 #include "Engine/Physics/PhysicsDetail.h"
 #include "Engine/Physics/Rigidbody.h"
 
-#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
@@ -23,6 +23,10 @@ namespace PhysicsDetail
 {
 namespace
 {
+
+// Passes of the contact and joint solver per step. Bullet's default of 10 is tuned for stacks
+// of boxes; floating ships and welded fittings settle with fewer.
+constexpr int SolverIterations = 6;
 
 // Bullet's compound child-pair hooks are global functions; there is one world at a time.
 Simulation* g_simulation = nullptr;
@@ -113,8 +117,8 @@ private:
             const int j1 = (j + 1) % 3;
             const int j2 = (j + 2) % 3;
             const btScalar distance = btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
-            const btScalar reach = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j] + hb[j1] * absR[i][j2] +
-                                   hb[j2] * absR[i][j1];
+            const btScalar reach =
+                ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j] + hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
             if (distance > reach)
                 return false;
         }
@@ -132,7 +136,8 @@ private:
     return (local - nearest).length2() <= radius * radius;
 }
 
-[[nodiscard]] bool ShapesOverlap(const btCollisionObjectWrapper& a, const btCollisionObjectWrapper& b) noexcept
+[[nodiscard]] bool ShapesOverlap(const btCollisionObjectWrapper& a,
+                                 const btCollisionObjectWrapper& b) noexcept
 {
     const btCollisionShape& sa = *a.getCollisionShape();
     const btCollisionShape& sb = *b.getCollisionShape();
@@ -158,8 +163,8 @@ private:
 class TriggerOverlapAlgorithm final : public btActivatingCollisionAlgorithm
 {
 public:
-    TriggerOverlapAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* a,
-                            const btCollisionObjectWrapper* b)
+    TriggerOverlapAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
+                            const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
         : btActivatingCollisionAlgorithm(info, a, b)
     {
         if (m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject()))
@@ -180,7 +185,8 @@ public:
         m_manifold->clearManifold();
         if (ShapesOverlap(*a, *b))
         {
-            const btVector3 middle = (a->getWorldTransform().getOrigin() + b->getWorldTransform().getOrigin()) * 0.5f;
+            const btVector3 middle =
+                (a->getWorldTransform().getOrigin() + b->getWorldTransform().getOrigin()) * 0.5f;
             result->addContactPoint(btVector3(0, 1, 0), middle, 0.0f);
         }
     }
@@ -210,8 +216,10 @@ btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWr
                                                        ebtDispatcherQueryType queryType)
 {
     if (queryType == BT_CONTACT_POINT_ALGORITHMS &&
-        (IsTriggerObject(*body0Wrap->getCollisionObject()) || IsTriggerObject(*body1Wrap->getCollisionObject())) &&
-        HasClosedFormOverlap(*body0Wrap->getCollisionShape()) && HasClosedFormOverlap(*body1Wrap->getCollisionShape()))
+        (IsTriggerObject(*body0Wrap->getCollisionObject()) ||
+         IsTriggerObject(*body1Wrap->getCollisionObject())) &&
+        HasClosedFormOverlap(*body0Wrap->getCollisionShape()) &&
+        HasClosedFormOverlap(*body1Wrap->getCollisionShape()))
     {
         btCollisionAlgorithmConstructionInfo info;
         info.m_dispatcher1 = this;
@@ -234,6 +242,8 @@ Simulation::Simulation(World& world)
     m_dynamics.setGravity(ToBt(m_gravity));
     // Static colliders update their bounds when they move; nothing else needs a refresh.
     m_dynamics.setForceUpdateAllAabbs(false);
+    m_dynamics.getSolverInfo().m_numIterations = SolverIterations;
+    m_broadphase.m_deferedcollide = true;
     g_simulation = this;
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;

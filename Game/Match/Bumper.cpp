@@ -36,8 +36,7 @@ void Bumper::OnTriggerStay(Engine::Collider& other)
         return;
     Engine::Rigidbody* body = other.AttachedRigidbody();
     // Exact here: stays are never delivered from inside a ship's OnDestroy.
-    if (!body || !body->GetGameObject().GetComponent<Ship>() ||
-        !IsEnemyBody(body, m_attachment->OwnerId()))
+    if (!body || !body->GetGameObject().GetComponent<Ship>() || !IsEnemyBody(body, m_attachment->OwnerId()))
         return;
     const Engine::Vector3 d = HorizontalDirection(GetTransform().Position(), body->GetTransform().Position());
     body->AddForce(d * impulse, Engine::ForceMode::Impulse);

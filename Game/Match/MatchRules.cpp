@@ -7,6 +7,8 @@
 #include "Game/Match/Ship.h"
 #include "GameModules/Frame/ObjectTracker.h"
 
+#include <vector>
+
 namespace Game
 {
 
@@ -22,6 +24,14 @@ void SetPassiveObject(Engine::GameObject& object, bool passive)
     if (!component)
         component = &object.AddComponent<Passive>();
     component->IsPassive = passive;
+}
+
+void SetBodiesKinematic(Engine::GameObject& object, bool kinematic)
+{
+    std::vector<Engine::Rigidbody*> bodies;
+    object.GetComponentsInChildren(bodies, true);
+    for (Engine::Rigidbody* body : bodies)
+        body->SetKinematic(kinematic);
 }
 
 std::optional<int32_t> SideOf(const Engine::GameObject& object)

@@ -23,6 +23,9 @@ namespace Game
 [[nodiscard]] bool IsPassiveObject(const Engine::GameObject& object);
 // Sets the object's Passive flag, adding the component when absent.
 void SetPassiveObject(Engine::GameObject& object, bool passive);
+// Makes every body of the object and its children kinematic, or dynamic again. A docked ship
+// and its fitted bumpers follow their transforms together.
+void SetBodiesKinematic(Engine::GameObject& object, bool kinematic);
 // The side id of the object's PlayerId, or none when it has no PlayerId.
 [[nodiscard]] std::optional<int32_t> SideOf(const Engine::GameObject& object);
 // Sets the object's side id, adding a PlayerId when absent.

@@ -113,8 +113,7 @@ Ship* Operations::InstantiateNonSelectableShip(const ShipDef& shipDef, const Shi
     if (!ship)
         return nullptr;
     SetPassiveObject(ship->GetGameObject(), true);
-    if (Engine::Rigidbody* body = ship->SelfBody())
-        body->SetKinematic(true);
+    SetBodiesKinematic(ship->GetGameObject(), true);
     if (showSlots)
         SetSlotsShown(*ship, true);
     return ship;

@@ -98,9 +98,9 @@ void ShipDock::OnGameFinished(const Game::OnGameFinished& record)
         Ship* ship = ref.Get();
         if (!ship)
             continue;
+        SetBodiesKinematic(ship->GetGameObject(), false);
         if (Engine::Rigidbody* body = ship->SelfBody())
         {
-            body->SetKinematic(false);
             body->SetVelocity(Engine::Vector3(0.0f));
             body->SetAngularVelocity(Engine::Vector3(0.0f));
         }

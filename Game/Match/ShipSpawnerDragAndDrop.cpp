@@ -96,8 +96,7 @@ void ShipSpawnerDragAndDrop::CreatePreview(SelectableShipMarker& marker)
     if (preview)
     {
         SetPassiveObject(preview->GetGameObject(), true);
-        if (Engine::Rigidbody* body = preview->SelfBody())
-            body->SetKinematic(true);
+        SetBodiesKinematic(preview->GetGameObject(), true);
         std::vector<Engine::Collider*> colliders;
         preview->GetGameObject().GetComponentsInChildren(colliders, true);
         for (Engine::Collider* collider : colliders)

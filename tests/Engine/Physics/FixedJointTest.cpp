@@ -50,6 +50,71 @@ TEST_F(FixedJointTest, JointedBodyFollowsItsConnectedBodyAndGoesFreeWhenItIsDest
     EXPECT_LT(bomb.GetTransform().Position().y, 9.0f);
 }
 
+TEST_F(FixedJointTest, OffCentreWeldTurnsWithItsSpinningConnectedBody)
+{
+    GameObject& hub = Box("hub", {0.0f, 10.0f, 0.0f}, Vector3(1.0f));
+    Body(hub).SetKinematic(true);
+    GameObject& arm = Box("arm", {2.0f, 10.0f, 0.0f}, Vector3(0.5f), 0.5f);
+    arm.AddComponent<FixedJoint>().SetConnectedBody(&Body(hub));
+    // A quarter turn about y over 50 steps carries the arm from +x to -z.
+    for (int i = 1; i <= 50; ++i)
+    {
+        hub.GetTransform().SetRotation(EulerDegrees(0.0f, 90.0f * static_cast<float>(i) / 50.0f, 0.0f));
+        RunFrames(1);
+    }
+    RunFrames(20);
+    const Vector3 at = arm.GetTransform().Position();
+    EXPECT_NEAR(at.x, 0.0f, 0.1f);
+    EXPECT_NEAR(at.z, -2.0f, 0.1f);
+    EXPECT_NEAR(at.y, 10.0f, 0.1f);
+    // The arm turned with the hub instead of sliding round it.
+    const Vector3 facing = arm.GetTransform().Rotation() * Vector3(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(facing.z, -1.0f, 0.05f);
+}
+
+TEST_F(FixedJointTest, WeldedPairSpinsFreelyAsOneBody)
+{
+    GameObject& hub = Box("hub", {0.0f, 10.0f, 0.0f}, Vector3(1.0f), 2.0f);
+    GameObject& arm = Box("arm", {2.0f, 10.0f, 0.0f}, Vector3(0.5f), 0.5f);
+    for (GameObject* object : {&hub, &arm})
+        Body(*object).SetUseGravity(false);
+    arm.AddComponent<FixedJoint>().SetConnectedBody(&Body(hub));
+    Body(hub).SetAngularVelocity({0.0f, 2.0f, 0.0f});
+    RunFrames(100);
+    // Seen from the hub the arm has not moved, though the pair turned by radians.
+    const Vector3 seen = hub.GetTransform().InverseTransformPoint(arm.GetTransform().Position());
+    EXPECT_NEAR(seen.x, 2.0f, 0.05f);
+    EXPECT_NEAR(seen.z, 0.0f, 0.05f);
+    const Quaternion relative = glm::inverse(hub.GetTransform().Rotation()) * arm.GetTransform().Rotation();
+    EXPECT_GT(std::abs(relative.w), 0.99995f); // within a degree
+    EXPECT_NEAR(Body(arm).AngularVelocity().y, Body(hub).AngularVelocity().y, 0.005f);
+    EXPECT_GT(std::abs(Body(hub).AngularVelocity().y), 0.1f); // still turning
+}
+
+TEST_F(FixedJointTest, WeldBetweenKinematicBodiesWaitsUntilOneOfThemIsDynamic)
+{
+    GameObject& hull = Box("hull", {0.0f, 10.0f, 0.0f}, Vector3(2.0f));
+    Body(hull).SetKinematic(true);
+    GameObject& fitting = Box("fitting", {0.0f, 10.0f, 1.5f}, Vector3(1.0f), 0.2f);
+    Body(fitting).SetKinematic(true);
+    fitting.AddComponent<FixedJoint>().SetConnectedBody(&Body(hull));
+    EXPECT_EQ(Physics().JointCount(), 0); // nothing to hold
+    RunFrames(10);
+    EXPECT_NEAR(fitting.GetTransform().Position().y, 10.0f, 1e-4f);
+
+    Body(fitting).SetKinematic(false);
+    EXPECT_EQ(Physics().JointCount(), 1);
+    RunFrames(50);
+    EXPECT_NEAR(fitting.GetTransform().Position().y, 10.0f, 0.01f);
+    EXPECT_NEAR(fitting.GetTransform().Position().z, 1.5f, 0.01f);
+
+    Body(hull).SetKinematic(false); // both fall together
+    RunFrames(25);
+    EXPECT_LT(hull.GetTransform().Position().y, 9.0f);
+    EXPECT_NEAR(fitting.GetTransform().Position().y, hull.GetTransform().Position().y, 0.05f);
+    EXPECT_NEAR(fitting.GetTransform().Position().z - hull.GetTransform().Position().z, 1.5f, 0.05f);
+}
+
 TEST_F(FixedJointTest, JointWaitsForItsBodyAndReconnectsAfterReactivation)
 {
     GameObject& box = GameObject::Create("late");

@@ -16,10 +16,19 @@ namespace
 
 class ShipDockTest : public MatchTest
 {
+protected:
+    static std::vector<Engine::Rigidbody*> Bodies(const Game::Ship& ship)
+    {
+        std::vector<Engine::Rigidbody*> bodies;
+        ship.GetGameObject().GetComponentsInChildren(bodies, true);
+        return bodies;
+    }
 };
 
 TEST_F(ShipDockTest, FillsOneSlotPerDefinitionAndLeavesExtraSlotsEmpty)
 {
+    SetFleets({Def(SKIFF, {{SAW, 0}}), Def(FRIGATE, {{BUMPER, 2}}), Def(SKIFF)},
+              {Def(SKIFF), Def(FRIGATE, {{CANNON, 0}})});
     auto& match = BuildMatch(); // 3 player ships, 2 enemy ships, 4 slots each
     struct Case
     {
@@ -37,7 +46,9 @@ TEST_F(ShipDockTest, FillsOneSlotPerDefinitionAndLeavesExtraSlotsEmpty)
             EXPECT_EQ(c.dock->OwnerId(), ship->OwnerId());
             EXPECT_EQ(c.selectable, ship->GetComponent<Game::SelectableShipMarker>() != nullptr);
             EXPECT_TRUE(Game::IsPassiveObject(ship->GetGameObject()));
-            EXPECT_TRUE(ship->SelfBody()->IsKinematic());
+            for (const Engine::Rigidbody* body : Bodies(*ship))
+                EXPECT_TRUE(body->IsKinematic())
+                    << body->GetGameObject().Name() << ": docked ships hang still";
             ASSERT_NE(nullptr, ship->GetComponent<Game::RockingBoat>());
             EXPECT_TRUE(ship->GetComponent<Game::RockingBoat>()->IsRocking());
             EXPECT_EQ(c.selectable, ship->EnergyCostContainer()->IsActiveSelf())
@@ -51,14 +62,17 @@ TEST_F(ShipDockTest, FillsOneSlotPerDefinitionAndLeavesExtraSlotsEmpty)
 
 TEST_F(ShipDockTest, TheLosersDockedShipsDieAndSinkWhileTheWinnersStay)
 {
+    SetFleets({Def(SKIFF)}, {Def(FRIGATE, {{BUMPER, 0}, {CANNON, 1}}), Def(SKIFF)});
     auto& match = BuildMatch();
     RunFrames(2);
+    ASSERT_EQ(2u, Bodies(*match.enemyDock->Ships()[0]).size()) << "the hull and its bumper";
     match.winConditions->OnGameFinished(true);
     for (const auto& ship : match.enemyDock->Ships())
     {
         EXPECT_TRUE(ship->GetHealth()->IsDead());
         EXPECT_TRUE(ship->GetHealth()->WasManuallyKilled());
-        EXPECT_FALSE(ship->SelfBody()->IsKinematic());
+        for (const Engine::Rigidbody* body : Bodies(*ship))
+            EXPECT_FALSE(body->IsKinematic()) << body->GetGameObject().Name();
     }
     for (const auto& ship : match.playerDock->Ships())
         EXPECT_FALSE(ship->GetHealth()->IsDead());
