@@ -3,6 +3,7 @@
 // world owns every game object; game code holds `Ref`s.
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/TypeInfo.h"
 #include "Engine/Core/Transform.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
             // A final type has no subclasses: its exact type answers, far cheaper than a cast.
             if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
             {
-                if (typeid(*c) == typeid(T))
+                if (SameType(typeid(*c), typeid(T)))
                     return static_cast<T*>(c.get());
             }
             else if (auto* typed = dynamic_cast<T*>(c.get()))

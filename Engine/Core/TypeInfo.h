@@ -25,6 +25,13 @@ struct TypeKeyHash
     }
 };
 
+// Exact type test by the identity of the types' names, as TypeKeyHash: the standard comparison
+// falls back to comparing the mangled strings whenever the types differ.
+[[nodiscard]] inline bool SameType(const std::type_info& a, const std::type_info& b) noexcept
+{
+    return a.name() == b.name();
+}
+
 template <class T> [[nodiscard]] TypeKey TypeKeyOf() noexcept
 {
     return TypeKey(typeid(T));

@@ -179,6 +179,17 @@ public:
                                         ebtDispatcherQueryType queryType) override;
 };
 
+// Bullet's world minus the continuous-collision pass, which no body here asks for: Bullet
+// would still integrate every body once more per step to look for fast movers.
+class DynamicsWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
 class Simulation
 {
 public:
@@ -290,7 +301,7 @@ private:
     TriggerDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_dynamics;
+    DynamicsWorld m_dynamics;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     float m_lastStep = 0.02f;

@@ -243,7 +243,6 @@ Simulation::Simulation(World& world)
     // Static colliders update their bounds when they move; nothing else needs a refresh.
     m_dynamics.setForceUpdateAllAabbs(false);
     m_dynamics.getSolverInfo().m_numIterations = SolverIterations;
-    m_broadphase.m_deferedcollide = true;
     g_simulation = this;
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;

@@ -189,7 +189,8 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     linking.projectiles = &Make("Projectiles").GetTransform();
     linking.effects = &Make("Effects").GetTransform();
     match.linking = &linking;
-    Make("MatchAudio").AddComponent<MatchAudio>();
+    if (Visuals::IsEnabled())
+        Make("MatchAudio").AddComponent<MatchAudio>();
 
     auto& playerEnergy = Make("PlayerEnergy").AddComponent<PlayerEnergy>();
     playerEnergy.SetConfig(assets.simulation);

@@ -47,13 +47,9 @@ inline constexpr const char* HEALTH_BAR = "HealthBar";
 inline constexpr const char* WAKE = "Wake";
 inline constexpr const char* SEA = "Sea";
 
-// Off: the dressing functions leave objects as they are and the HUD is not built. Headless
-// runs turn it off; nothing of the match's rules depends on the picture.
-void SetEnabled(bool enabled) noexcept;
-[[nodiscard]] bool IsEnabled() noexcept;
-
-// Off: the dressing functions leave objects as they are and the HUD is not built. Headless
-// runs turn it off; nothing of the match's rules depends on the picture.
+// Off: the dressing functions leave objects as they are, and the HUD and the match's sounds are
+// not built. Headless runs turn it off; nothing of the match's rules depends on the picture or
+// the sound.
 void SetEnabled(bool enabled) noexcept;
 [[nodiscard]] bool IsEnabled() noexcept;
 

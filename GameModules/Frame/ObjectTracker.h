@@ -96,7 +96,7 @@ public:
         Engine::Component* component = m_pool->Objects()[static_cast<size_t>(m_index)].Get();
         if (!component)
             return nullptr;
-        if (typeid(*component) == typeid(T)) // the usual case: the group of T itself
+        if (Engine::SameType(typeid(*component), typeid(T))) // the usual case: the group of T itself
             return static_cast<T*>(component);
         return dynamic_cast<T*>(component);
     }
