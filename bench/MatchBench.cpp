@@ -4,6 +4,7 @@
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Game/Content/MatchScenes.h"
+#include "Game/Frame/HeadlessMatches.h"
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/GameFinished.h"
 #include "Game/Match/InterfaceLinking.h"
@@ -28,12 +29,12 @@ struct Match
     std::unique_ptr<Engine::Application> app;
     Game::MatchScenes::MatchObjects objects;
 
-    explicit Match(uint64_t seed)
+    explicit Match(uint64_t seed, double frameSeconds = 0.02)
     {
         Game::Services::Set<Game::IEventBus>(std::make_shared<Game::DefaultEventBus>());
         Game::Services::Set<Game::IShipFleets>(std::make_shared<Game::ResourceShipFleets>(4));
         Engine::Random::Seed(seed);
-        auto headless = std::make_unique<Engine::HeadlessBackend>(0.02);
+        auto headless = std::make_unique<Engine::HeadlessBackend>(frameSeconds);
         backend = headless.get();
         app = std::make_unique<Engine::Application>(std::move(headless));
         // The simulation as the headless game runs it: no meshes, particles or bars.
@@ -76,10 +77,11 @@ void BM_WholeMatch(benchmark::State& state)
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A sea full of ships (both sides, all catalogue hulls) fighting: one frame of one fixed step.
-void BM_CrowdedStep(benchmark::State& state)
+// A sea full of ships (both sides, all catalogue hulls) fighting: one frame of one fixed step,
+// or a frame of the headless program (three fixed steps).
+void Crowded(benchmark::State& state, double frameSeconds)
 {
-    Match match(99);
+    Match match(99, frameSeconds);
     const auto& assets = Game::MatchScenes::DefaultAssets();
     const auto fleet = Game::ResourceShipFleets::LoadFleet("PlayerShips", 4);
     const auto enemy = Game::ResourceShipFleets::LoadFleet("EnemyShips", 4);
@@ -100,7 +102,18 @@ void BM_CrowdedStep(benchmark::State& state)
         match.app->RunFrame();
     state.counters["ships"] = 2.0 * perSide;
 }
+
+void BM_CrowdedStep(benchmark::State& state)
+{
+    Crowded(state, 0.02);
+}
 BENCHMARK(BM_CrowdedStep)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdedHeadlessFrame(benchmark::State& state)
+{
+    Crowded(state, Game::HeadlessMatches::FRAME_SECONDS);
+}
+BENCHMARK(BM_CrowdedHeadlessFrame)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -13,12 +13,28 @@ namespace Engine
 
 Vector3 Transform::Position() const noexcept
 {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+    if (!m_parent)
+        return m_localPosition;
+    const uint64_t version = Version();
+    if (m_positionVersion != version)
+    {
+        m_position = m_parent->TransformPoint(m_localPosition);
+        m_positionVersion = version;
+    }
+    return m_position;
 }
 
 Quaternion Transform::Rotation() const noexcept
 {
-    return m_parent ? m_parent->Rotation() * m_localRotation : m_localRotation;
+    if (!m_parent)
+        return m_localRotation;
+    const uint64_t version = Version();
+    if (m_rotationVersion != version)
+    {
+        m_rotation = m_parent->Rotation() * m_localRotation;
+        m_rotationVersion = version;
+    }
+    return m_rotation;
 }
 
 Vector3 Transform::LossyScale() const noexcept
@@ -196,6 +212,7 @@ void Transform::DetachFromParent() noexcept
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    Touch(); // the poses below were worked out through the old parent
 }
 
 } // namespace Engine

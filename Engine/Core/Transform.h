@@ -94,6 +94,13 @@ private:
     Quaternion m_localRotation = IdentityRotation;
     Vector3 m_localScale{1.0f};
     uint64_t m_version = 0;
+    // World pose worked out at the Version() noted beside it; the same arithmetic as without
+    // the cache, so the same bits.
+    static constexpr uint64_t NotCached = ~uint64_t{0};
+    mutable Vector3 m_position{0.0f};
+    mutable Quaternion m_rotation = IdentityRotation;
+    mutable uint64_t m_positionVersion = NotCached;
+    mutable uint64_t m_rotationVersion = NotCached;
 };
 
 } // namespace Engine

@@ -15,6 +15,7 @@
 #include "Engine/Physics/Rigidbody.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Engine::PhysicsDetail
 {
@@ -44,28 +45,34 @@ template <class Call> void CallContactHook(Component& component, const char* hoo
     }
 }
 
-// Every live, enabled component of `object`, by index: callbacks may add components.
-template <class Call> void ForEachReceiver(GameObject* object, Call&& call)
+// Every live, enabled component of `object` that `wants` the event, by index: callbacks may
+// add components, or destroy the object (the handle is taken at the first receiver, as most
+// stays find none).
+template <class Wants, class Call> void ForEachReceiver(GameObject* object, Wants&& wants, Call&& call)
 {
     if (!object)
         return;
-    const Ref<GameObject> alive(object);
-    for (size_t i = 0; alive && i < object->Components().size(); ++i)
+    std::optional<Ref<GameObject>> alive;
+    for (size_t i = 0; i < object->Components().size(); ++i)
     {
-        Component* component = object->Components()[i].get();
-        if (component->IsActiveAndEnabled())
-            call(*component);
+        Component& component = *object->Components()[i];
+        if (!wants(component) || !component.IsActiveAndEnabled())
+            continue;
+        if (!alive)
+            alive.emplace(object);
+        call(component);
+        if (!*alive)
+            return;
     }
 }
 
-// Whether any live component of the objects still listens to the stay hook of that kind.
-[[nodiscard]] bool AnyListensToStay(const GameObject* a, const GameObject* b, bool trigger)
+// Whether any live component of the objects still listens to collision stays.
+[[nodiscard]] bool AnyListensToCollisionStay(const GameObject* a, const GameObject* b)
 {
     for (const GameObject* object : {a, b})
         if (object)
             for (const auto& component : object->Components())
-                if (component->IsActiveAndEnabled() &&
-                    (trigger ? component->ListensToTriggerStay() : component->ListensToCollisionStay()))
+                if (component->ListensToCollisionStay() && component->IsActiveAndEnabled())
                     return true;
     return false;
 }
@@ -235,12 +242,12 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
     if (bodyObject == selfObject)
         bodyObject = nullptr;
 
-    if (event.kind == ContactKind::Stay && !AnyListensToStay(selfObject, bodyObject, event.pair.trigger))
-        return; // every step: skip the pair when nobody listens
+    const bool stay = event.kind == ContactKind::Stay;
     if (event.pair.trigger)
     {
         if (!other)
             return; // the other collider no longer exists: nothing to name
+        auto wants = [stay](const Component& c) { return !stay || c.ListensToTriggerStay(); };
         auto call = [&](Component& c)
         {
             switch (event.kind)
@@ -249,18 +256,19 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
                 CallContactHook(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*other); });
                 break;
             case ContactKind::Stay:
-                if (c.ListensToTriggerStay())
-                    CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
+                CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
                 break;
             case ContactKind::Exit:
                 CallContactHook(c, "OnTriggerExit", [&] { c.OnTriggerExit(*other); });
                 break;
             }
         };
-        ForEachReceiver(selfObject, call);
-        ForEachReceiver(bodyObject, call);
+        ForEachReceiver(selfObject, wants, call);
+        ForEachReceiver(bodyObject, wants, call);
         return;
     }
+    if (stay && !AnyListensToCollisionStay(selfObject, bodyObject))
+        return; // every step: skip the pair when nobody listens
 
     Collision& collision = m_collision;
     collision.collider = other;
@@ -284,6 +292,7 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
     collision.impulse = ToVector(impulse);
     collision.relativeVelocity = ToVector(relative);
 
+    auto wants = [stay](const Component& c) { return !stay || c.ListensToCollisionStay(); };
     auto call = [&](Component& c)
     {
         switch (event.kind)
@@ -292,16 +301,15 @@ void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
             CallContactHook(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); });
             break;
         case ContactKind::Stay:
-            if (c.ListensToCollisionStay())
-                CallContactHook(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); });
+            CallContactHook(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); });
             break;
         case ContactKind::Exit:
             CallContactHook(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); });
             break;
         }
     };
-    ForEachReceiver(selfObject, call);
-    ForEachReceiver(bodyObject, call);
+    ForEachReceiver(selfObject, wants, call);
+    ForEachReceiver(bodyObject, wants, call);
 }
 
 void Simulation::DropPairsOf(const ShapeState& shape)

@@ -1,5 +1,6 @@
 #include "Engine/Physics/Rigidbody.h"
 
+#include "Engine/Physics/Physics.h"
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
 #include <cmath>
@@ -151,6 +152,39 @@ TEST_F(RigidbodyDynamicsTest, KinematicBodyFollowsItsTransformAndSwitchesAtRunTi
     RunFrames(5);
     EXPECT_FLOAT_EQ(object.GetTransform().Position().y, heldAt);
     EXPECT_EQ(body.Velocity(), Vector3(0.0f));
+}
+
+// A kinematic body left in place between moves: what lands on it stays, rays find it, and
+// its velocity comes from each move alone.
+TEST_F(RigidbodyDynamicsTest, KinematicPlatformLeftInPlaceStillCarriesAndIsFound)
+{
+    GameObject& platform = Box("platform", {0.0f, 0.0f, 0.0f}, {6.0f, 1.0f, 6.0f});
+    Rigidbody& deck = Body(platform);
+    deck.SetKinematic(true);
+    RunFrames(3);
+    GameObject& crate = Box("crate", {0.0f, 3.0f, 0.0f});
+    RunFrames(100);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 1.0f, 0.05f) << "resting on the deck";
+    EXPECT_EQ(deck.Velocity(), Vector3(0.0f));
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({{2.5f, 10.0f, 2.5f}, {0.0f, -1.0f, 0.0f}}, hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "platform");
+
+    // One step's move after a long rest: 0.1 in a 0.02 s step.
+    platform.GetTransform().SetPosition({0.1f, 0.0f, 0.0f});
+    RunFrames(1);
+    EXPECT_NEAR(deck.Velocity().x, 5.0f, 1e-3f);
+    RunFrames(1);
+    EXPECT_EQ(deck.Velocity(), Vector3(0.0f));
+
+    // Lifted step by step, it carries the crate up.
+    for (int i = 1; i <= 25; ++i)
+    {
+        platform.GetTransform().SetPosition({0.1f, 0.04f * i, 0.0f});
+        RunFrames(1);
+    }
+    EXPECT_NEAR(crate.GetTransform().Position().y, 2.0f, 0.1f);
 }
 
 TEST_F(RigidbodyDynamicsTest, MovePositionTeleportsBodyAndTransform)
