@@ -182,8 +182,10 @@ public:
         if (!m_manifold)
             return;
         result->setPersistentManifold(m_manifold);
-        m_manifold->clearManifold();
-        if (ShapesOverlap(*a, *b))
+        // The point only says that the pair overlaps: it is kept while it does.
+        if (!ShapesOverlap(*a, *b))
+            m_manifold->clearManifold();
+        else if (m_manifold->getNumContacts() == 0)
         {
             const btVector3 middle =
                 (a->getWorldTransform().getOrigin() + b->getWorldTransform().getOrigin()) * 0.5f;
