@@ -9,6 +9,7 @@
 #include "Engine/Physics/Collision.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Physics/SweepBroadphase.h"
 #include "Engine/Physics/WeldConstraint.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -88,8 +89,10 @@ struct ShapeState
     BodyState* body = nullptr;                      // null: a static collider
     std::unique_ptr<btCollisionObject> object;      // own object of static and trigger colliders
     btTransform local = btTransform::getIdentity(); // pose in the body's frame (body colliders)
-    uint64_t version = 0;                           // transform version last synchronised
-    size_t index = 0;                               // in Simulation::m_shapes
+    btTransform boundsPose;                         // `object`'s pose when its bounds were worked out
+    bool boundsKnown = false;
+    uint64_t version = 0; // transform version last synchronised
+    size_t index = 0;     // in Simulation::m_shapes
 };
 
 struct BodyState
@@ -104,6 +107,8 @@ struct BodyState
     uint64_t version = 0;                // transform version last synchronised
     btVector3 previousVelocity{0, 0, 0}; // before the last step, for relative velocities
     btVector3 previousAngularVelocity{0, 0, 0};
+    btTransform boundsPose; // a kinematic body's pose when its bounds were worked out
+    bool boundsKnown = false;
     size_t index = 0; // in Simulation::m_bodies
 };
 
@@ -179,12 +184,16 @@ public:
                                         ebtDispatcherQueryType queryType) override;
 };
 
-// Bullet's world minus the continuous-collision pass, which no body here asks for: Bullet
-// would still integrate every body once more per step to look for fast movers.
+// Bullet's world minus the continuous-collision pass, which no body here asks for (Bullet
+// would still integrate every body once more per step to look for fast movers), and with
+// bounds refreshed only where they can have changed.
 class DynamicsWorld final : public btDiscreteDynamicsWorld
 {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Skips bodies without solid colliders (they meet nothing), and kinematic bodies and
+    // collider objects that have not moved since their bounds were last worked out.
+    void updateAabbs() override;
 
 protected:
     void createPredictiveContacts(btScalar) override {}
@@ -299,7 +308,7 @@ private:
     World& m_world;
     btDefaultCollisionConfiguration m_configuration;
     TriggerDispatcher m_dispatcher;
-    btDbvtBroadphase m_broadphase;
+    SweepBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
     DynamicsWorld m_dynamics;
     std::unique_ptr<btOverlapFilterCallback> m_filter;

@@ -210,7 +210,45 @@ private:
 // The dispatcher's pool holds blocks the size of its largest algorithm.
 static_assert(sizeof(TriggerOverlapAlgorithm) <= sizeof(btCompoundCollisionAlgorithm));
 
+// True when `pose` is still what `known` holds; notes it otherwise.
+[[nodiscard]] bool Unmoved(const btTransform& pose, btTransform& known, bool& isKnown) noexcept
+{
+    if (isKnown && pose.getOrigin() == known.getOrigin() && pose.getBasis()[0] == known.getBasis()[0] &&
+        pose.getBasis()[1] == known.getBasis()[1] && pose.getBasis()[2] == known.getBasis()[2])
+        return true;
+    known = pose;
+    isKnown = true;
+    return false;
+}
+
 } // namespace
+
+void DynamicsWorld::updateAabbs()
+{
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+    {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isActive())
+            continue;
+        if (object->getUserIndex() == BodyTag)
+        {
+            auto* body = static_cast<BodyState*>(object->getUserPointer());
+            if (body->solids.empty())
+                continue;
+            // A simulated body moves every step, and its bounds also cover where it came from.
+            if (object->isKinematicObject() &&
+                Unmoved(object->getWorldTransform(), body->boundsPose, body->boundsKnown))
+                continue;
+        }
+        else if (object->getUserIndex() == ShapeTag)
+        {
+            auto* shape = static_cast<ShapeState*>(object->getUserPointer());
+            if (Unmoved(object->getWorldTransform(), shape->boundsPose, shape->boundsKnown))
+                continue;
+        }
+        updateSingleAabb(object);
+    }
+}
 
 btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
                                                        const btCollisionObjectWrapper* body1Wrap,

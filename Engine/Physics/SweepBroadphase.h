@@ -1,0 +1,55 @@
+#pragma once
+// A broadphase for worlds of a few hundred objects that nearly all move every step: the boxes
+// are kept sorted along the axis they are most spread over (insertion sort, as the order
+// barely changes between steps) and one sweep finds every overlapping pair. Bullet's tree
+// broadphase rebuilds leaves and queries the tree whenever a box leaves its padding, which
+// for sailing ships is nearly every step.
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+#include <memory>
+#include <vector>
+
+namespace Engine::PhysicsDetail
+{
+
+class SweepBroadphase final : public btBroadphaseInterface
+{
+public:
+    SweepBroadphase();
+    ~SweepBroadphase() override;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &m_pairs; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &m_pairs; }
+    // The box around every proxy (a point at the origin when there are none).
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void printStats() override {}
+
+    [[nodiscard]] int ProxyCount() const noexcept { return static_cast<int>(m_sorted.size()); }
+
+private:
+    struct Proxy;
+    btHashedOverlappingPairCache m_pairs;
+    std::vector<std::unique_ptr<Proxy>> m_proxies; // owning, in no order; index kept in the proxy
+    std::vector<Proxy*> m_sorted;                  // by the low end of their boxes on `m_axis`
+    int m_axis = 0;
+    int m_nextId = 2;
+
+    void PickAxis();
+};
+
+} // namespace Engine::PhysicsDetail

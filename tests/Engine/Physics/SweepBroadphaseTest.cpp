@@ -1,0 +1,158 @@
+#include "Engine/Physics/SweepBroadphase.h"
+
+#include <LinearMath/btAabbUtil2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+using Engine::PhysicsDetail::SweepBroadphase;
+
+namespace
+{
+
+struct Box
+{
+    btVector3 low;
+    btVector3 high;
+    btBroadphaseProxy* proxy = nullptr;
+};
+
+using PairSet = std::set<std::pair<int, int>>;
+
+std::pair<int, int> Key(const btBroadphaseProxy* a, const btBroadphaseProxy* b)
+{
+    return std::minmax(a->m_uniqueId, b->m_uniqueId);
+}
+
+PairSet CachedPairs(SweepBroadphase& broadphase)
+{
+    PairSet pairs;
+    btBroadphasePairArray& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i)
+        pairs.insert(Key(array[i].m_pProxy0, array[i].m_pProxy1));
+    return pairs;
+}
+
+PairSet BruteForcePairs(const std::vector<Box>& boxes)
+{
+    PairSet pairs;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            if (TestAabbAgainstAabb2(boxes[i].low, boxes[i].high, boxes[j].low, boxes[j].high))
+                pairs.insert(Key(boxes[i].proxy, boxes[j].proxy));
+    return pairs;
+}
+
+class SweepBroadphaseTest : public ::testing::Test
+{
+protected:
+    SweepBroadphase broadphase;
+    std::vector<Box> boxes;
+
+    void Add(const btVector3& centre, const btVector3& half)
+    {
+        Box box{centre - half, centre + half};
+        box.proxy = broadphase.createProxy(box.low, box.high, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr);
+        boxes.push_back(box);
+    }
+
+    void Move(Box& box, const btVector3& by)
+    {
+        box.low += by;
+        box.high += by;
+        broadphase.setAabb(box.proxy, box.low, box.high, nullptr);
+    }
+};
+
+// Boxes drift along x while the crowd spreads out along z, so the sweep axis changes part
+// way; proxies come and go throughout. After every sweep the pairs must be exactly the
+// overlapping boxes.
+TEST_F(SweepBroadphaseTest, PairsAreExactlyTheOverlappingBoxesWhileBoxesMoveComeAndGo)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int i = 0; i < 60; ++i)
+        Add({20.0f * unit(random), 0.0f, 2.0f * unit(random)}, {1.0f + 0.5f * unit(random), 1.0f, 1.0f});
+
+    bool sawPairs = false;
+    for (int step = 0; step < 300; ++step)
+    {
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const float side = (i % 2 == 0) ? 1.0f : -1.0f;
+            Move(boxes[i],
+                 {0.3f * unit(random), 0.0f, step < 150 ? 0.4f * side * (1.0f + unit(random)) : 0.0f});
+        }
+        if (step % 25 == 10)
+        {
+            broadphase.destroyProxy(boxes.front().proxy, nullptr);
+            boxes.erase(boxes.begin());
+            Add({boxes.back().low.x(), 0.0f, boxes.back().low.z()}, {1.0f, 1.0f, 1.0f});
+        }
+        broadphase.calculateOverlappingPairs(nullptr);
+        const PairSet expected = BruteForcePairs(boxes);
+        ASSERT_EQ(CachedPairs(broadphase), expected) << "after step " << step;
+        sawPairs = sawPairs || !expected.empty();
+    }
+    EXPECT_TRUE(sawPairs);
+    EXPECT_EQ(broadphase.ProxyCount(), static_cast<int>(boxes.size()));
+}
+
+TEST_F(SweepBroadphaseTest, DestroyedProxyLeavesNoPairBehind)
+{
+    Add({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    Add({1.5f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    Add({3.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    broadphase.calculateOverlappingPairs(nullptr);
+    ASSERT_EQ(CachedPairs(broadphase).size(), 2u);
+
+    broadphase.destroyProxy(boxes[1].proxy, nullptr);
+    boxes.erase(boxes.begin() + 1);
+    EXPECT_TRUE(CachedPairs(broadphase).empty());
+    broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_TRUE(CachedPairs(broadphase).empty());
+}
+
+class Collect final : public btBroadphaseRayCallback
+{
+public:
+    explicit Collect(const btVector3& from, const btVector3& to)
+    {
+        const btVector3 direction = (to - from).normalized();
+        for (int axis = 0; axis < 3; ++axis)
+            m_rayDirectionInverse[axis] = direction[axis] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[axis];
+        m_signs[0] = m_rayDirectionInverse[0] < 0.0f;
+        m_signs[1] = m_rayDirectionInverse[1] < 0.0f;
+        m_signs[2] = m_rayDirectionInverse[2] < 0.0f;
+        m_lambda_max = direction.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        hits.insert(proxy->m_uniqueId);
+        return true;
+    }
+    std::set<int> hits;
+};
+
+TEST_F(SweepBroadphaseTest, RayFindsTheBoxesItCrossesWithinItsLength)
+{
+    Add({0.0f, 0.0f, 5.0f}, {1.0f, 1.0f, 1.0f});   // on the ray
+    Add({0.0f, 3.0f, 10.0f}, {1.0f, 1.0f, 1.0f});  // beside it
+    Add({0.0f, 0.0f, 30.0f}, {1.0f, 1.0f, 1.0f});  // beyond its end
+    Add({0.5f, -0.5f, 15.0f}, {1.0f, 1.0f, 1.0f}); // on the ray, off its centre
+    Collect ray({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 20.0f});
+    broadphase.rayTest({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 20.0f}, ray);
+    EXPECT_EQ(ray.hits, (std::set<int>{boxes[0].proxy->m_uniqueId, boxes[3].proxy->m_uniqueId}));
+
+    btVector3 low;
+    btVector3 high;
+    broadphase.getBroadphaseAabb(low, high);
+    EXPECT_EQ(low, btVector3(-1.0f, -1.5f, 4.0f));
+    EXPECT_EQ(high, btVector3(1.5f, 4.0f, 31.0f));
+}
+
+} // namespace
