@@ -183,6 +183,14 @@ void Simulation::Teleport(BodyState& body, const Vector3& position, const Quater
     if (body.body->getBroadphaseHandle())
         m_dynamics.updateSingleAabb(body.body.get());
     UpdateTriggerObjects(body);
+    // A moved passenger rides where it was put; a moved carrier takes its passengers along.
+    if (body.carrier)
+        body.carriedFrame = body.carrier->body->getWorldTransform().inverseTimes(frame);
+    for (BodyState* passenger : body.passengers)
+    {
+        FollowCarrier(*passenger);
+        UpdateTriggerObjects(*passenger);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,14 +203,25 @@ void Simulation::ApplyMassProperties(BodyState& body)
     const bool kinematic = owner.IsKinematic();
     const float mass = kinematic ? 0.0f : std::max(owner.Mass(), MinimumMass);
     btVector3 inertia(0, 0, 0);
+    float total = mass;
     if (!kinematic)
     {
         if (body.compound->getNumChildShapes() > 0)
             body.compound->calculateLocalInertia(mass, inertia);
         else
             inertia = btVector3(1, 1, 1) * (0.1f * mass); // a solid ball of radius 0.5
+        // Passengers add their mass, as points where they ride plus their own inertia.
+        for (const BodyState* passenger : body.passengers)
+        {
+            const float m = std::max(passenger->owner->Mass(), MinimumMass);
+            const btVector3 r = passenger->carriedFrame.getOrigin();
+            const btVector3 offAxis(r.y() * r.y() + r.z() * r.z(), r.x() * r.x() + r.z() * r.z(),
+                                    r.x() * r.x() + r.y() * r.y());
+            inertia += offAxis * m + passenger->body->getLocalInertia();
+            total += m;
+        }
     }
-    rb.setMassProps(mass, inertia);
+    rb.setMassProps(total, inertia);
     int flags = rb.getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (kinematic)
@@ -234,7 +253,7 @@ void Simulation::RebuildCompound(BodyState& body)
     const Rigidbody& owner = *body.owner;
     const Transform& transform = owner.GetTransform();
     if (owner.m_hasCustomCenterOfMass)
-        body.centerOfMass = owner.m_centerOfMass * transform.LossyScale();
+        body.centerOfMass = body.ownCenter = owner.m_centerOfMass * transform.LossyScale();
     else
     {
         // The centre of the colliders' bounds, in the object's frame.
@@ -249,6 +268,20 @@ void Simulation::RebuildCompound(BodyState& body)
             high.setMax(max);
         }
         body.centerOfMass = body.solids.empty() ? Vector3(0.0f) : ToVector((low + high) * 0.5f);
+        body.ownCenter = body.centerOfMass;
+        // Passengers weigh where they ride.
+        if (!body.passengers.empty())
+        {
+            float mass = std::max(owner.Mass(), MinimumMass);
+            btVector3 weighted = ToBt(body.ownCenter) * mass;
+            for (const BodyState* passenger : body.passengers)
+            {
+                const float m = std::max(passenger->owner->Mass(), MinimumMass);
+                weighted += objectInverse(passenger->body->getCenterOfMassPosition()) * m;
+                mass += m;
+            }
+            body.centerOfMass = ToVector(weighted / mass);
+        }
     }
 
     for (ShapeState* shape : body.solids)
@@ -259,24 +292,62 @@ void Simulation::RebuildCompound(BodyState& body)
     }
     for (ShapeState* shape : body.triggers)
         shape->local = LocalPose(*shape, body);
+    // Passengers stay where they are while the frame they ride in may move.
+    const btTransform frame = BodyFrame(body);
+    for (BodyState* passenger : body.passengers)
+        passenger->carriedFrame = frame.inverseTimes(passenger->body->getWorldTransform());
     ApplyMassProperties(body);
     // A body of one shape centred on it collides as that shape: Bullet's compound path costs
     // several times the shape's own test per pair, for the same contacts.
     if (body.solids.size() == 1 && IsIdentity(body.solids.front()->local))
         body.body->setCollisionShape(body.solids.front()->shape.get());
 
-    const btTransform frame = BodyFrame(body);
     body.body->setWorldTransform(frame);
     body.body->setInterpolationWorldTransform(frame);
     body.version = transform.Version();
     RefreshProxy(*body.body);
     UpdateTriggerObjects(body);
+    if (body.carrier)
+    {
+        // A passenger that gained a solid collider needs a real weld; otherwise its new
+        // frame or mass is taken over.
+        JointState* joint = CarryingJoint(body);
+        if (!body.solids.empty() && joint)
+        {
+            DisconnectJoint(*joint);
+            ConnectJoint(*joint);
+            return;
+        }
+        Recentre(*body.carrier);
+    }
+}
+
+void Simulation::Recentre(BodyState& carrier)
+{
+    btRigidBody& base = *carrier.body;
+    const btVector3 oldCentre = base.getCenterOfMassPosition();
+    RebuildCompound(carrier);
+    // The same motion, told at the new centre.
+    base.setLinearVelocity(base.getLinearVelocity() +
+                           base.getAngularVelocity().cross(base.getCenterOfMassPosition() - oldCentre));
 }
 
 btTransform Simulation::BodyFrame(const BodyState& body)
 {
     const WorldPose pose = PoseOf(body.owner->GetTransform());
     return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * body.centerOfMass));
+}
+
+void Simulation::FollowCarrier(BodyState& passenger)
+{
+    const btRigidBody& carrier = *passenger.carrier->body;
+    const btTransform pose = carrier.getWorldTransform() * passenger.carriedFrame;
+    btRigidBody& body = *passenger.body;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.setLinearVelocity(
+        carrier.getVelocityInLocalPoint(pose.getOrigin() - carrier.getCenterOfMassPosition()));
+    body.setAngularVelocity(carrier.getAngularVelocity());
 }
 
 btTransform Simulation::LocalPose(const ShapeState& shape, const BodyState& body) const
@@ -509,13 +580,13 @@ void Simulation::RebuildJoint(FixedJoint& joint)
 void Simulation::SyncJointsOf(const BodyState* body)
 {
     for (auto& joint : m_joints)
-        if (!joint->constraint)
+        if (!joint->IsConnected())
             ConnectJoint(*joint);
 }
 
 void Simulation::ConnectJoint(JointState& joint)
 {
-    if (joint.constraint || joint.broken)
+    if (joint.IsConnected() || joint.broken)
         return;
     const FixedJoint& owner = *joint.owner;
     const Rigidbody* own = owner.GetComponent<Rigidbody>();
@@ -532,26 +603,112 @@ void Simulation::ConnectJoint(JointState& joint)
         return;
     joint.bodyA = own->m_state;
     joint.bodyB = connected ? connected->m_state : nullptr;
-    btRigidBody& a = *joint.bodyA->body;
-    btRigidBody& b = joint.bodyB ? *joint.bodyB->body : btTypedConstraint::getFixedBody();
-    // Frames that hold the bodies as they are placed now.
-    const btTransform frameInA = btTransform::getIdentity();
-    const btTransform frameInB = b.getWorldTransform().inverse() * a.getWorldTransform();
-    joint.constraint = std::make_unique<WeldConstraint>(a, b, frameInA, frameInB);
-    if (owner.m_breakForce > 0.0f)
-        joint.constraint->setBreakingImpulseThreshold(owner.m_breakForce * m_lastStep);
-    m_dynamics.addConstraint(joint.constraint.get(), true);
-    RefreshProxy(a); // a touching pair stops colliding at once
+    // A passenger is outside Bullet's world: a second joint on it needs it back in first.
+    std::array<JointState*, 2> released{};
+    size_t releasedCount = 0;
+    for (BodyState* end : {joint.bodyA, joint.bodyB})
+        if (end && end->carrier)
+            if (JointState* carrying = CarryingJoint(*end))
+            {
+                DisconnectJoint(*carrying);
+                released[releasedCount++] = carrying;
+            }
+    if (CanCarry(joint))
+        Carry(joint);
+    else
+    {
+        btRigidBody& a = *joint.bodyA->body;
+        btRigidBody& b = joint.bodyB ? *joint.bodyB->body : btTypedConstraint::getFixedBody();
+        // Frames that hold the bodies as they are placed now.
+        const btTransform frameInA = btTransform::getIdentity();
+        const btTransform frameInB = b.getWorldTransform().inverse() * a.getWorldTransform();
+        joint.constraint = std::make_unique<WeldConstraint>(a, b, frameInA, frameInB);
+        if (owner.m_breakForce > 0.0f)
+            joint.constraint->setBreakingImpulseThreshold(owner.m_breakForce * m_lastStep);
+        m_dynamics.addConstraint(joint.constraint.get(), true);
+        RefreshProxy(a); // a touching pair stops colliding at once
+    }
+    for (size_t i = 0; i < releasedCount; ++i)
+        ConnectJoint(*released[i]);
+}
+
+bool Simulation::CanCarry(const JointState& joint) const
+{
+    const BodyState* a = joint.bodyA;
+    const BodyState* b = joint.bodyB;
+    if (!b || joint.owner->m_breakForce > 0.0f || a->owner->IsKinematic() || b->owner->IsKinematic())
+        return false;
+    // Only a body with nothing to collide with, riding on a body that rides on nothing.
+    if (!a->solids.empty() || !a->passengers.empty() || a->carrier || b->carrier)
+        return false;
+    // A body held by two joints is solved by the constraints.
+    return std::none_of(m_joints.begin(), m_joints.end(),
+                        [&](const auto& other) {
+                            return other.get() != &joint && other->IsConnected() &&
+                                   (other->bodyA == a || other->bodyB == a);
+                        });
+}
+
+void Simulation::Carry(JointState& joint)
+{
+    BodyState& passenger = *joint.bodyA;
+    BodyState& carrier = *joint.bodyB;
+    btRigidBody& own = *passenger.body;
+    btRigidBody& base = *carrier.body;
+    const btVector3 velocity = own.getLinearVelocity();
+    // Where game code has put it since the last step.
+    const Transform& transform = passenger.owner->GetTransform();
+    if (transform.Version() != passenger.version)
+    {
+        passenger.version = transform.Version();
+        own.setWorldTransform(BodyFrame(passenger));
+    }
+    RemoveFromDynamics(passenger);
+    passenger.carrier = &carrier;
+    carrier.passengers.push_back(&passenger);
+    joint.carried = true;
+    Recentre(carrier);
+    // The passenger's motion relative to the carrier is shared out, as a weld would share it.
+    const btVector3 arm = own.getCenterOfMassPosition() - base.getCenterOfMassPosition();
+    base.applyImpulse(
+        (velocity - base.getVelocityInLocalPoint(arm)) * std::max(passenger.owner->Mass(), MinimumMass), arm);
+    base.activate(true);
+    FollowCarrier(passenger);
+}
+
+void Simulation::PutDown(JointState& joint)
+{
+    BodyState& passenger = *joint.bodyA;
+    BodyState& carrier = *joint.bodyB;
+    FollowCarrier(passenger);
+    passenger.carrier = nullptr;
+    EraseValue(carrier.passengers, &passenger);
+    joint.carried = false;
+    AddToDynamics(passenger);
+    Recentre(carrier);
+}
+
+JointState* Simulation::CarryingJoint(const BodyState& passenger) const
+{
+    for (const auto& joint : m_joints)
+        if (joint->carried && joint->bodyA == &passenger)
+            return joint.get();
+    return nullptr;
 }
 
 void Simulation::DisconnectJoint(JointState& joint)
 {
-    if (!joint.constraint)
+    if (joint.carried)
+        PutDown(joint);
+    else if (joint.constraint)
+    {
+        m_dynamics.removeConstraint(joint.constraint.get());
+        joint.constraint.reset();
+        if (joint.bodyA)
+            RefreshProxy(*joint.bodyA->body);
+    }
+    else
         return;
-    m_dynamics.removeConstraint(joint.constraint.get());
-    joint.constraint.reset();
-    if (joint.bodyA)
-        RefreshProxy(*joint.bodyA->body);
     joint.bodyA = nullptr;
     joint.bodyB = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "Engine/Physics/Collision.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Physics/SolverRows.h"
 #include "Engine/Physics/SweepBroadphase.h"
 #include "Engine/Physics/WeldConstraint.h"
 
@@ -103,14 +104,29 @@ struct BodyState
     std::unique_ptr<btRigidBody> body;
     std::vector<ShapeState*> solids;     // children of `compound`
     std::vector<ShapeState*> triggers;   // trigger colliders following the body
-    Vector3 centerOfMass{0.0f};          // in the object's frame, world units
+    Vector3 centerOfMass{0.0f};          // in the object's frame, world units; passengers included
+    Vector3 ownCenter{0.0f};             // the same without passengers
     uint64_t version = 0;                // transform version last synchronised
     btVector3 previousVelocity{0, 0, 0}; // before the last step, for relative velocities
     btVector3 previousAngularVelocity{0, 0, 0};
     btTransform boundsPose; // a kinematic body's pose when its bounds were worked out
     bool boundsKnown = false;
-    size_t index = 0; // in Simulation::m_bodies
+    // A body without solid colliders welded to a simulated body rides on it instead of being
+    // simulated: out of Bullet's world, placed from its carrier every step, its mass part of
+    // the carrier's. A weld of such a body holds nothing a constraint would need to solve.
+    BodyState* carrier = nullptr;
+    btTransform carriedFrame;           // this body's frame in the carrier's
+    std::vector<BodyState*> passengers; // bodies riding on this one
+    size_t index = 0;                   // in Simulation::m_bodies
 };
+
+// Where the body's own centre of mass is in the world: its passengers' mass aside, forces
+// meant for its centre act there.
+[[nodiscard]] inline btVector3 OwnCenterPosition(const BodyState& body) noexcept
+{
+    const btTransform& frame = body.body->getWorldTransform();
+    return frame(ToBt(body.ownCenter - body.centerOfMass));
+}
 
 struct JointState
 {
@@ -118,8 +134,11 @@ struct JointState
     std::unique_ptr<WeldConstraint> constraint; // null while an end is missing or nothing moves
     BodyState* bodyA = nullptr;
     BodyState* bodyB = nullptr; // null: the world
+    bool carried = false;       // holds by making bodyA a passenger of bodyB
     bool broken = false;        // broke under load; its component is being destroyed
     size_t index = 0;
+
+    [[nodiscard]] bool IsConnected() const noexcept { return constraint || carried; }
 };
 
 // ---- Contact records
@@ -256,6 +275,8 @@ public:
                                                                      const Vector3& scale);
     // The body's world transform from its object's pose.
     [[nodiscard]] static btTransform BodyFrame(const BodyState& body);
+    // Places a passenger where its carrier holds it and gives it the carrier's motion there.
+    static void FollowCarrier(BodyState& passenger);
 
     [[nodiscard]] int BodyCount() const noexcept { return static_cast<int>(m_bodies.size()); }
     [[nodiscard]] int ShapeCount() const noexcept { return static_cast<int>(m_shapes.size()); }
@@ -295,6 +316,12 @@ private:
     void SyncJointsOf(const BodyState* body);
     void ConnectJoint(JointState& joint);
     void DisconnectJoint(JointState& joint);
+    [[nodiscard]] bool CanCarry(const JointState& joint) const;
+    void Carry(JointState& joint);
+    void PutDown(JointState& joint);
+    // Rebuilds a carrier around its passengers, keeping its motion.
+    void Recentre(BodyState& carrier);
+    [[nodiscard]] JointState* CarryingJoint(const BodyState& passenger) const;
 
     // Contacts (PhysicsContacts.cpp)
     void CollectTouches();
@@ -309,7 +336,7 @@ private:
     btDefaultCollisionConfiguration m_configuration;
     TriggerDispatcher m_dispatcher;
     SweepBroadphase m_broadphase;
-    btSequentialImpulseConstraintSolver m_solver;
+    VectorRowSolver m_solver;
     DynamicsWorld m_dynamics;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};

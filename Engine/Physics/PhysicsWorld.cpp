@@ -312,8 +312,8 @@ void Simulation::SetGravity(const Vector3& gravity)
 
 int Simulation::JointCount() const noexcept
 {
-    return static_cast<int>(std::count_if(m_joints.begin(), m_joints.end(),
-                                          [](const auto& j) { return j->constraint != nullptr; }));
+    return static_cast<int>(
+        std::count_if(m_joints.begin(), m_joints.end(), [](const auto& j) { return j->IsConnected(); }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,6 +328,9 @@ void Simulation::Step(float dt)
     PushTransforms();
     m_dynamics.stepSimulation(dt, 1, dt);
     ApplyDrag(dt);
+    for (auto& body : m_bodies)
+        if (body->carrier)
+            FollowCarrier(*body);
     PullTransforms();
     BreakJoints();
     CollectTouches();
@@ -348,8 +351,13 @@ void Simulation::PushTransforms()
         if (!shape->body)
             PushStatic(*shape);
     }
+    // Passengers last: they are placed from their carriers' poses.
     for (auto& body : m_bodies)
-        PushBody(*body);
+        if (!body->carrier)
+            PushBody(*body);
+    for (auto& body : m_bodies)
+        if (body->carrier)
+            PushBody(*body);
 }
 
 void Simulation::PushStatic(ShapeState& shape)
@@ -397,10 +405,30 @@ void Simulation::PushBody(BodyState& body)
         if (!owner.IsKinematic())
             body.body->setInterpolationWorldTransform(frame);
         body.body->activate(true);
+        // Game code moved a passenger: it rides on from there, and its weight with it.
+        if (body.carrier)
+            Recentre(*body.carrier);
     }
+    else if (body.carrier)
+        FollowCarrier(body);
     for (ShapeState* shape : body.triggers)
         shape->version = shape->owner->GetTransform().Version();
-    body.body->setGravity(owner.UseGravity() && !owner.IsKinematic() ? ToBt(m_gravity) : btVector3(0, 0, 0));
+    if (owner.IsKinematic())
+        body.body->setGravity(btVector3(0, 0, 0));
+    else if (body.passengers.empty())
+        body.body->setGravity(owner.UseGravity() ? ToBt(m_gravity) : btVector3(0, 0, 0));
+    else
+    {
+        // Each part that uses gravity falls from where it is, not from the shared centre.
+        body.body->setGravity(btVector3(0, 0, 0));
+        const btVector3 centre = body.body->getCenterOfMassPosition();
+        if (owner.UseGravity())
+            body.body->applyForce(ToBt(m_gravity) * owner.Mass(), OwnCenterPosition(body) - centre);
+        for (const BodyState* passenger : body.passengers)
+            if (passenger->owner->UseGravity())
+                body.body->applyForce(ToBt(m_gravity) * passenger->owner->Mass(),
+                                      passenger->body->getCenterOfMassPosition() - centre);
+    }
     body.previousVelocity = body.body->getLinearVelocity();
     body.previousAngularVelocity = body.body->getAngularVelocity();
     UpdateTriggerObjects(body, false);
@@ -411,10 +439,28 @@ void Simulation::ApplyDrag(float dt)
     for (auto& body : m_bodies)
     {
         const Rigidbody& owner = *body->owner;
-        if (owner.IsKinematic())
+        if (owner.IsKinematic() || body->carrier)
             continue;
-        const float linear = std::max(0.0f, 1.0f - owner.Drag() * dt);
-        const float angular = std::max(0.0f, 1.0f - owner.AngularDrag() * dt);
+        float drag = owner.Drag();
+        float angularDrag = owner.AngularDrag();
+        if (!body->passengers.empty())
+        {
+            // Each part slows by its own drag: the whole by their mass-weighted mean.
+            float mass = owner.Mass();
+            drag *= mass;
+            angularDrag *= mass;
+            for (const BodyState* passenger : body->passengers)
+            {
+                const float m = passenger->owner->Mass();
+                drag += passenger->owner->Drag() * m;
+                angularDrag += passenger->owner->AngularDrag() * m;
+                mass += m;
+            }
+            drag /= mass;
+            angularDrag /= mass;
+        }
+        const float linear = std::max(0.0f, 1.0f - drag * dt);
+        const float angular = std::max(0.0f, 1.0f - angularDrag * dt);
         body->body->setLinearVelocity(body->body->getLinearVelocity() * linear);
         body->body->setAngularVelocity(body->body->getAngularVelocity() * angular);
     }
@@ -535,6 +581,8 @@ bool Simulation::ObjectPairAllowed(const btCollisionObject& a, const btCollision
     else if (!IsSimulated(ea.body) && !IsSimulated(eb.body))
         return false;
     // Bodies held by a joint do not collide with each other.
+    if (ea.body && eb.body && (ea.body->carrier == eb.body || eb.body->carrier == ea.body))
+        return false;
     const btCollisionObject* bodyA = ea.body ? ea.body->body.get() : &a;
     const btCollisionObject* bodyB = eb.body ? eb.body->body.get() : &b;
     if (!bodyA->checkCollideWith(bodyB) || !bodyB->checkCollideWith(bodyA))

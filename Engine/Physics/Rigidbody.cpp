@@ -30,6 +30,12 @@ btVector3 TimesInertia(const btRigidBody& body, const Vector3& v)
     return basis * (local * inertia);
 }
 
+// The Bullet body that moves for this one: its carrier's while it rides on one.
+btRigidBody& Moving(const PhysicsDetail::BodyState& state)
+{
+    return state.carrier ? *state.carrier->body : *state.body;
+}
+
 } // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -97,15 +103,37 @@ void Rigidbody::SetDetectCollisions(bool detect)
 
 Vector3 Rigidbody::Velocity() const
 {
-    return m_state ? ToVector(m_state->body->getLinearVelocity()) : Vector3(0.0f);
+    if (!m_state)
+        return Vector3(0.0f);
+    const btRigidBody& body = *m_state->body;
+    // A carrier's Bullet body moves at the centre shared with its passengers.
+    if (!m_state->passengers.empty())
+        return ToVector(body.getVelocityInLocalPoint(PhysicsDetail::OwnCenterPosition(*m_state) -
+                                                     body.getCenterOfMassPosition()));
+    return ToVector(body.getLinearVelocity());
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity)
 {
     if (!m_state || m_isKinematic)
         return;
-    m_state->body->activate(true);
-    m_state->body->setLinearVelocity(ToBt(velocity));
+    btRigidBody& body = *m_state->body;
+    if (m_state->carrier)
+    {
+        // A passenger's change of speed pushes its carrier, as it would through a weld.
+        const btVector3 change = (ToBt(velocity) - body.getLinearVelocity()) * m_mass;
+        Moving(*m_state).applyImpulse(change, body.getCenterOfMassPosition() -
+                                                  Moving(*m_state).getCenterOfMassPosition());
+        Moving(*m_state).activate(true);
+        PhysicsDetail::Simulation::FollowCarrier(*m_state);
+        return;
+    }
+    body.activate(true);
+    // A carrier's own centre, and with it the whole, takes the speed.
+    const btVector3 ownOffset = PhysicsDetail::OwnCenterPosition(*m_state) - body.getCenterOfMassPosition();
+    body.setLinearVelocity(ToBt(velocity) - body.getAngularVelocity().cross(ownOffset));
+    for (PhysicsDetail::BodyState* passenger : m_state->passengers)
+        PhysicsDetail::Simulation::FollowCarrier(*passenger);
 }
 
 Vector3 Rigidbody::AngularVelocity() const
@@ -117,8 +145,17 @@ void Rigidbody::SetAngularVelocity(const Vector3& velocity)
 {
     if (!m_state || m_isKinematic)
         return;
-    m_state->body->activate(true);
-    m_state->body->setAngularVelocity(ToBt(velocity) * m_state->body->getAngularFactor());
+    btRigidBody& body = *m_state->body;
+    if (m_state->carrier)
+    {
+        const btVector3 change = ToBt(velocity) * body.getAngularFactor() - body.getAngularVelocity();
+        Moving(*m_state).applyTorqueImpulse(TimesInertia(body, ToVector(change)));
+        Moving(*m_state).activate(true);
+        PhysicsDetail::Simulation::FollowCarrier(*m_state);
+        return;
+    }
+    body.activate(true);
+    body.setAngularVelocity(ToBt(velocity) * body.getAngularFactor());
 }
 
 Vector3 Rigidbody::Position() const
@@ -154,7 +191,7 @@ void Rigidbody::MoveRotation(const Quaternion& rotation)
 Vector3 Rigidbody::WorldCenterOfMass() const
 {
     if (m_state)
-        return ToVector(m_state->body->getCenterOfMassPosition());
+        return ToVector(PhysicsDetail::OwnCenterPosition(*m_state));
     return GetTransform().TransformPoint(m_centerOfMass);
 }
 
@@ -176,16 +213,16 @@ Vector3 Rigidbody::PointVelocity(const Vector3& worldPoint) const
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
 {
-    // A force at the centre of mass turns nothing.
+    // A force at the centre of mass turns nothing (but a carrier's passengers).
     if (m_state)
-        AddForceAtPosition(force, ToVector(m_state->body->getCenterOfMassPosition()), mode);
+        AddForceAtPosition(force, ToVector(PhysicsDetail::OwnCenterPosition(*m_state)), mode);
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
 {
     if (!m_state || m_isKinematic)
         return;
-    btRigidBody& body = *m_state->body;
+    btRigidBody& body = Moving(*m_state);
     body.activate(true);
     const btVector3 arm = ToBt(worldPosition) - body.getCenterOfMassPosition();
     const bool perMass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
@@ -200,7 +237,9 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
 {
     if (!m_state || m_isKinematic)
         return;
-    btRigidBody& body = *m_state->body;
+    // Per-mass modes weigh this body; the torque turns whatever moves it.
+    const btRigidBody& own = *m_state->body;
+    btRigidBody& body = Moving(*m_state);
     body.activate(true);
     switch (mode)
     {
@@ -208,13 +247,13 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
         body.applyTorque(ToBt(torque));
         break;
     case ForceMode::Acceleration:
-        body.applyTorque(TimesInertia(body, torque));
+        body.applyTorque(TimesInertia(own, torque));
         break;
     case ForceMode::Impulse:
         body.applyTorqueImpulse(ToBt(torque));
         break;
     case ForceMode::VelocityChange:
-        body.applyTorqueImpulse(TimesInertia(body, torque));
+        body.applyTorqueImpulse(TimesInertia(own, torque));
         break;
     }
 }
@@ -222,7 +261,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
 void Rigidbody::WakeUp()
 {
     if (m_state)
-        m_state->body->activate(true);
+        Moving(*m_state).activate(true);
 }
 
 } // namespace Engine

@@ -2,6 +2,9 @@
 
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
+#include <algorithm>
+#include <string>
+
 using namespace Engine;
 
 namespace
@@ -141,6 +144,134 @@ TEST_F(FixedJointTest, OverloadedJointBreaksAndIsDestroyed)
     RunFrames(5);
     EXPECT_FALSE(alive);
     EXPECT_EQ(Physics().JointCount(), 0);
+}
+
+// A fitting with no solid collider of its own, welded to a hull: the engine carries it on
+// the hull instead of solving a weld, and the pair must move as the welded pair would.
+class CarriedFittingTest : public FixedJointTest
+{
+protected:
+    GameObject& hull = Box("hull", {0.0f, 10.0f, 0.0f}, Vector3(2.0f), 2.0f);
+    GameObject& fitting = GameObject::Create("fitting");
+
+    void SetUp() override
+    {
+        fitting.GetTransform().SetPosition({1.5f, 10.0f, 0.0f});
+        fitting.AddComponent<SphereCollider>(0.3f).SetTrigger(true);
+        fitting.AddComponent<Rigidbody>().SetMass(1.0f);
+        Body(hull).SetUseGravity(false);
+        Body(fitting).SetUseGravity(false);
+    }
+
+    FixedJoint& Weld()
+    {
+        FixedJoint& joint = fitting.AddComponent<FixedJoint>();
+        joint.SetConnectedBody(&Body(hull));
+        return joint;
+    }
+
+    [[nodiscard]] Vector3 Momentum()
+    {
+        return 2.0f * Body(hull).Velocity() + 1.0f * Body(fitting).Velocity();
+    }
+    [[nodiscard]] float Separation() const
+    {
+        return glm::length(fitting.GetTransform().Position() - hull.GetTransform().Position());
+    }
+};
+
+struct CarriedCase
+{
+    const char* name;
+    bool hullFalls;
+    bool fittingFalls;
+    Vector3 impulseOnFitting;
+    Vector3 momentumAfterHalfASecond; // hull 2 kg, fitting 1 kg
+};
+
+TEST_F(CarriedFittingTest, PairGainsTheMomentumOfWhatActsOnEitherPartAndStaysInOnePiece)
+{
+    const CarriedCase cases[] = {
+        {"a blow on the fitting", false, false, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 3.0f}},
+        {"only the hull falls", true, false, {0.0f, 0.0f, 0.0f}, {0.0f, -9.81f * 2.0f * 0.5f, 0.0f}},
+        {"only the fitting falls", false, true, {0.0f, 0.0f, 0.0f}, {0.0f, -9.81f * 1.0f * 0.5f, 0.0f}},
+    };
+    for (const CarriedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (GameObject* part : {&hull, &fitting})
+        {
+            Body(*part).SetVelocity(Vector3(0.0f));
+            Body(*part).SetAngularVelocity(Vector3(0.0f));
+        }
+        hull.GetTransform().SetPositionAndRotation({0.0f, 10.0f, 0.0f}, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        fitting.GetTransform().SetPositionAndRotation({1.5f, 10.0f, 0.0f},
+                                                      Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        Body(hull).SetUseGravity(c.hullFalls);
+        Body(fitting).SetUseGravity(c.fittingFalls);
+        FixedJoint& joint = Weld();
+        ASSERT_EQ(Physics().JointCount(), 1);
+        Body(fitting).AddForce(c.impulseOnFitting, ForceMode::Impulse);
+        RunFrames(25);
+        const Vector3 momentum = Momentum();
+        EXPECT_NEAR(momentum.x, c.momentumAfterHalfASecond.x, 0.02f);
+        EXPECT_NEAR(momentum.y, c.momentumAfterHalfASecond.y, 0.02f);
+        EXPECT_NEAR(momentum.z, c.momentumAfterHalfASecond.z, 0.02f);
+        EXPECT_NEAR(Separation(), 1.5f, 1e-3f);
+        EXPECT_NEAR(glm::length(Body(fitting).AngularVelocity() - Body(hull).AngularVelocity()), 0.0f, 1e-4f);
+        DestroyImmediate(joint);
+        ASSERT_EQ(Physics().JointCount(), 0);
+    }
+}
+
+TEST_F(CarriedFittingTest, ReleasedFittingKeepsItsMotionAndTakesItsMassAlong)
+{
+    FixedJoint& joint = Weld();
+    Body(hull).SetVelocity({1.0f, 0.0f, 0.0f});
+    RunFrames(5);
+    EXPECT_NEAR(Body(fitting).Velocity().x, Body(hull).Velocity().x, 1e-4f);
+    const float speed = Body(hull).Velocity().x;
+    EXPECT_NEAR(speed, 1.0f, 1e-3f); // the hull's speed is the pair's
+
+    Destroy(joint);
+    RunFrames(1);
+    EXPECT_EQ(Physics().JointCount(), 0);
+    Body(hull).AddForce({0.0f, 0.0f, 2.0f}, ForceMode::Impulse);
+    const float fittingBefore = fitting.GetTransform().Position().x;
+    RunFrames(10);
+    EXPECT_NEAR(Body(hull).Velocity().z, 1.0f, 1e-3f); // 2 kg alone again
+    EXPECT_NEAR(Body(fitting).Velocity().z, 0.0f, 1e-4f);
+    EXPECT_NEAR(fitting.GetTransform().Position().x - fittingBefore, speed * 0.2f, 1e-3f);
+}
+
+TEST_F(CarriedFittingTest, FittingsTriggerMeetsOtherBodiesButNotItsHull)
+{
+    fitting.GetTransform().SetPosition({1.2f, 10.0f, 0.0f}); // its reach overlaps the hull
+    auto& seen = fitting.AddComponent<Testing::ContactRecorder>();
+    Weld();
+    GameObject& other = Box("other", {1.6f, 11.0f, 0.0f}, Vector3(0.5f), 0.0f);
+    RunFrames(3);
+    const auto met = [&](const std::string& line)
+    { return std::count(seen.lines.begin(), seen.lines.end(), line); };
+    EXPECT_EQ(met("TriggerEnter:hull"), 0);
+    EXPECT_EQ(met("TriggerEnter:other"), 0); // out of reach
+
+    other.GetTransform().SetPosition({1.6f, 10.2f, 0.0f});
+    RunFrames(3);
+    EXPECT_EQ(met("TriggerEnter:other"), 1);
+    EXPECT_EQ(met("TriggerEnter:hull"), 0);
+}
+
+TEST_F(CarriedFittingTest, FittingThatGainsASolidColliderIsWeldedInstead)
+{
+    Weld();
+    Body(hull).SetAngularVelocity({0.0f, 1.0f, 0.0f});
+    fitting.AddComponent<BoxCollider>(Vector3(0.4f));
+    EXPECT_EQ(Physics().JointCount(), 1);
+    RunFrames(50);
+    const Vector3 seen = hull.GetTransform().InverseTransformPoint(fitting.GetTransform().Position());
+    EXPECT_NEAR(seen.x, 1.5f, 0.05f);
+    EXPECT_NEAR(seen.z, 0.0f, 0.05f);
 }
 
 } // namespace
