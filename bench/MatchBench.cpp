@@ -62,20 +62,23 @@ void BM_WholeMatch(benchmark::State& state)
     uint64_t seed = 1;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
+    // Frames as the headless program runs them: several fixed steps each.
+    constexpr double frameSeconds = Game::HeadlessMatches::FRAME_SECONDS;
+    const auto framesPerSecond = static_cast<int64_t>(1.0 / frameSeconds + 0.5);
     for (auto _ : state)
     {
-        Match match(seed++);
+        Match match(seed++, frameSeconds);
         const auto start = std::chrono::steady_clock::now();
         int64_t frames = 0;
-        while (!Game::IsMatchOver() && frames < 50 * 600)
-            frames += match.app->RunFrames(50);
+        while (!Game::IsMatchOver() && frames < framesPerSecond * 600)
+            frames += match.app->RunFrames(framesPerSecond);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gameSeconds += static_cast<double>(frames) * 0.02;
+        gameSeconds += static_cast<double>(frames) * frameSeconds;
     }
     state.counters["gameSecondsPerMatch"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["realTimeFactor"] = gameSeconds / wallSeconds;
 }
-BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A sea full of ships (both sides, all catalogue hulls) fighting: one frame of one fixed step,
 // or a frame of the headless program (three fixed steps).
