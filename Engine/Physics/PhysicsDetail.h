@@ -213,6 +213,9 @@ public:
     // Skips bodies without solid colliders (they meet nothing), and kinematic bodies and
     // collider objects that have not moved since their bounds were last worked out.
     void updateAabbs() override;
+    // A kinematic body left where it was has no velocity: Bullet would derive a small spurious
+    // spin from the rounding of its unchanged rotation, at some cost, every step.
+    void saveKinematicState(btScalar timeStep) override;
 
 protected:
     void createPredictiveContacts(btScalar) override {}

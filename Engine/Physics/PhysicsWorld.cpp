@@ -53,6 +53,18 @@ private:
     const Simulation& m_simulation;
 };
 
+// A passenger under its carrier's object needs no write of its own: the carrier's moves it.
+[[nodiscard]] bool RidesInItsCarriersHierarchy(const BodyState& body) noexcept
+{
+    if (!body.carrier)
+        return false;
+    const Transform* carrier = &body.carrier->owner->GetTransform();
+    for (const Transform* t = body.owner->GetTransform().Parent(); t; t = t->Parent())
+        if (t == carrier)
+            return true;
+    return false;
+}
+
 [[nodiscard]] bool IsSimulated(const BodyState* body) noexcept
 {
     return body && !body->owner->IsKinematic();
@@ -250,6 +262,30 @@ void DynamicsWorld::updateAabbs()
     }
 }
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep)
+{
+    if (timeStep == 0.0f)
+        return;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        const btTransform& now = body->getWorldTransform();
+        const btTransform& before = body->getInterpolationWorldTransform();
+        if (now.getOrigin() == before.getOrigin() && now.getBasis()[0] == before.getBasis()[0] &&
+            now.getBasis()[1] == before.getBasis()[1] && now.getBasis()[2] == before.getBasis()[2])
+        {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        }
+        else
+            body->saveKinematicState(timeStep);
+    }
+}
+
 btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
                                                        const btCollisionObjectWrapper* body1Wrap,
                                                        btPersistentManifold* sharedManifold,
@@ -396,7 +432,8 @@ void Simulation::PushBody(BodyState& body)
         RebuildCompound(body);
 
     const Transform& transform = owner.GetTransform();
-    if (transform.Version() != body.version)
+    const bool pushed = transform.Version() != body.version;
+    if (pushed)
     {
         body.version = transform.Version();
         const btTransform frame = BodyFrame(body);
@@ -431,7 +468,9 @@ void Simulation::PushBody(BodyState& body)
     }
     body.previousVelocity = body.body->getLinearVelocity();
     body.previousAngularVelocity = body.body->getAngularVelocity();
-    UpdateTriggerObjects(body, false);
+    // A kinematic body moves only when pushed; its triggers are where they were put then.
+    if (pushed || !owner.IsKinematic())
+        UpdateTriggerObjects(body, false);
 }
 
 void Simulation::ApplyDrag(float dt)
@@ -475,7 +514,7 @@ void Simulation::PullTransforms()
         bool wrote = false;
         for (auto& body : m_bodies)
         {
-            if (body->owner->IsKinematic())
+            if (body->owner->IsKinematic() || RidesInItsCarriersHierarchy(*body))
                 continue;
             Transform& transform = body->owner->GetTransform();
             if (pass > 0 && transform.Version() == body->version)
@@ -491,8 +530,13 @@ void Simulation::PullTransforms()
             break;
     }
     for (auto& body : m_bodies)
+    {
+        // Moved by its carrier's write, to where the carrier holds it.
+        if (body->carrier && RidesInItsCarriersHierarchy(*body))
+            body->version = body->owner->GetTransform().Version();
         for (ShapeState* shape : body->solids)
             shape->version = shape->owner->GetTransform().Version();
+    }
 }
 
 void Simulation::BreakJoints()
