@@ -185,7 +185,7 @@ void Simulation::Teleport(BodyState& body, const Vector3& position, const Quater
     UpdateTriggerObjects(body);
     // A moved passenger rides where it was put; a moved carrier takes its passengers along.
     if (body.carrier)
-        body.carriedFrame = body.carrier->body->getWorldTransform().inverseTimes(frame);
+        Recentre(*body.carrier);
     for (BodyState* passenger : body.passengers)
     {
         FollowCarrier(*passenger);

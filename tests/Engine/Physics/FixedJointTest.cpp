@@ -262,6 +262,36 @@ TEST_F(CarriedFittingTest, FittingsTriggerMeetsOtherBodiesButNotItsHull)
     EXPECT_EQ(met("TriggerEnter:hull"), 0);
 }
 
+TEST_F(CarriedFittingTest, MovedFittingRidesOnFromWhereItWasPut)
+{
+    const struct
+    {
+        const char* name;
+        void (*move)(GameObject& fitting, const Vector3& to);
+    } movers[] = {
+        {"through its body",
+         [](GameObject& f, const Vector3& to) { f.GetComponent<Rigidbody>()->MovePosition(to); }},
+        {"through its transform", [](GameObject& f, const Vector3& to) { f.GetTransform().SetPosition(to); }},
+    };
+    Weld();
+    float distance = 1.5f;
+    for (const auto& mover : movers)
+    {
+        SCOPED_TRACE(mover.name);
+        Body(hull).SetAngularVelocity(Vector3(0.0f)); // the pair at rest
+        Body(hull).SetVelocity(Vector3(0.0f));
+        distance += 1.0f;
+        mover.move(fitting,
+                   hull.GetTransform().Position() + hull.GetTransform().Rotation() * Vector3(distance, 0, 0));
+        RunFrames(1);
+        // Its weight moved out with it: a blow on it moves the pair as a whole.
+        Body(fitting).AddForce({0.0f, 0.0f, 1.0f}, ForceMode::Impulse);
+        RunFrames(20);
+        EXPECT_NEAR(Separation(), distance, 1e-3f);
+        EXPECT_NEAR(Momentum().z, 1.0f, 0.02f);
+    }
+}
+
 TEST_F(CarriedFittingTest, FittingThatGainsASolidColliderIsWeldedInstead)
 {
     Weld();
