@@ -82,9 +82,24 @@ inline void Apply(btSolverBody& body, const btVector3& normal, const btVector3& 
     return delta;
 }
 
-inline btScalar Finish(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row,
-                       btScalar delta) noexcept
+// One row: the impulse change, clamped so that the row's total stays within its limits
+// (contacts have no upper one), applied to both bodies.
+template <bool Upper> btScalar Solve(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row) noexcept
 {
+    btScalar delta = Unclamped(a, b, row);
+    const btScalar sum = row.m_appliedImpulse + delta;
+    if (sum < row.m_lowerLimit)
+    {
+        delta = row.m_lowerLimit - row.m_appliedImpulse;
+        row.m_appliedImpulse = row.m_lowerLimit;
+    }
+    else if (Upper && sum > row.m_upperLimit)
+    {
+        delta = row.m_upperLimit - row.m_appliedImpulse;
+        row.m_appliedImpulse = row.m_upperLimit;
+    }
+    else
+        row.m_appliedImpulse = sum;
     Apply(a, row.m_contactNormal1, row.m_angularComponentA, delta);
     Apply(b, row.m_contactNormal2, row.m_angularComponentB, delta);
     return delta * (1.0 / row.m_jacDiagABInv);
@@ -94,35 +109,12 @@ inline btScalar Finish(btSolverBody& a, btSolverBody& b, const btSolverConstrain
 
 btScalar SolveRowBounded(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row)
 {
-    btScalar delta = Unclamped(a, b, row);
-    const btScalar sum = row.m_appliedImpulse + delta;
-    if (sum < row.m_lowerLimit)
-    {
-        delta = row.m_lowerLimit - row.m_appliedImpulse;
-        row.m_appliedImpulse = row.m_lowerLimit;
-    }
-    else if (sum > row.m_upperLimit)
-    {
-        delta = row.m_upperLimit - row.m_appliedImpulse;
-        row.m_appliedImpulse = row.m_upperLimit;
-    }
-    else
-        row.m_appliedImpulse = sum;
-    return Finish(a, b, row, delta);
+    return Solve<true>(a, b, row);
 }
 
 btScalar SolveRowLowerBounded(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row)
 {
-    btScalar delta = Unclamped(a, b, row);
-    const btScalar sum = row.m_appliedImpulse + delta;
-    if (sum < row.m_lowerLimit)
-    {
-        delta = row.m_lowerLimit - row.m_appliedImpulse;
-        row.m_appliedImpulse = row.m_lowerLimit;
-    }
-    else
-        row.m_appliedImpulse = sum;
-    return Finish(a, b, row, delta);
+    return Solve<false>(a, b, row);
 }
 
 btScalar VectorRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
