@@ -1,6 +1,7 @@
 // Headless match speed: a whole match between the default fleets (game seconds per wall
 // second), and the cost of one fixed step of a crowded match.
 #include "Engine/Core/Random.h"
+#include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Game/Content/MatchScenes.h"
@@ -81,29 +82,58 @@ void BM_WholeMatch(benchmark::State& state)
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A sea full of ships (both sides, all catalogue hulls) fighting: one frame of one fixed step,
-// or a frame of the headless program (three fixed steps).
-void Crowded(benchmark::State& state, double frameSeconds)
+// or a frame of the headless program (three fixed steps). The fight thins the crowd out, so
+// it is built again (off the clock) every couple of game seconds.
+std::unique_ptr<Match> Crowd(int perSide, double frameSeconds)
 {
-    Match match(99, frameSeconds);
+    auto match = std::make_unique<Match>(99, frameSeconds);
     const auto& assets = Game::MatchScenes::DefaultAssets();
     const auto fleet = Game::ResourceShipFleets::LoadFleet("PlayerShips", 4);
     const auto enemy = Game::ResourceShipFleets::LoadFleet("EnemyShips", 4);
-    const int perSide = static_cast<int>(state.range(0));
     for (int i = 0; i < perSide; ++i)
     {
         const float x = -7.0f + 14.0f * static_cast<float>(i % 8) / 7.0f;
         const float z = 2.0f + 2.0f * static_cast<float>(i / 8);
         Game::Operations::InstantiateShip(fleet[static_cast<size_t>(i) % fleet.size()], *assets.ships,
-                                          match.objects.linking->ships.Get(), {x, 0.0f, -z},
+                                          match->objects.linking->ships.Get(), {x, 0.0f, -z},
                                           Engine::IdentityRotation, Game::PlayerId::LocalPlayer, false);
         Game::Operations::InstantiateShip(
-            enemy[static_cast<size_t>(i) % enemy.size()], *assets.ships, match.objects.linking->ships.Get(),
+            enemy[static_cast<size_t>(i) % enemy.size()], *assets.ships, match->objects.linking->ships.Get(),
             {x, 0.0f, z}, Engine::EulerDegrees(0.0f, 180.0f, 0.0f), Game::PlayerId::Bot, false);
     }
-    match.app->RunFrames(100); // settled and fighting
+    match->app->RunFrames(static_cast<int64_t>(1.0 / frameSeconds)); // a second: settled and fighting
+    return match;
+}
+
+void Crowded(benchmark::State& state, double frameSeconds)
+{
+    const int perSide = static_cast<int>(state.range(0));
+    const auto framesPerCrowd = static_cast<int64_t>(2.0 / frameSeconds);
+    std::unique_ptr<Match> match;
+    int64_t framesLeft = 0;
+    double bodies = 0.0;
+    double joints = 0.0;
     for (auto _ : state)
-        match.app->RunFrame();
+    {
+        if (framesLeft == 0)
+        {
+            state.PauseTiming();
+            match.reset();
+            match = Crowd(perSide, frameSeconds);
+            framesLeft = framesPerCrowd;
+            state.ResumeTiming();
+        }
+        match->app->RunFrame();
+        --framesLeft;
+        const auto& physics = match->app->GetWorld().GetSystem<Engine::PhysicsWorld>();
+        bodies += physics.BodyCount();
+        joints += physics.JointCount();
+    }
+    const auto frames = static_cast<double>(state.iterations());
     state.counters["ships"] = 2.0 * perSide;
+    // What a frame worked on, on average: bodies in the world and the welds among them.
+    state.counters["bodies"] = bodies / frames;
+    state.counters["joints"] = joints / frames;
 }
 
 void BM_CrowdedStep(benchmark::State& state)
