@@ -1,5 +1,7 @@
 #pragma once
-// Holds this object's body fixed to another body, as they are placed when connected.
+// Holds this object's body fixed to another body, as they are placed when connected. A body
+// without solid colliders fixed to a simulated body rides on it: the two move as one body of
+// their joint mass, with forces on either acting where they are applied, and nothing to solve.
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Object.h"
