@@ -292,6 +292,32 @@ TEST_F(CarriedFittingTest, MovedFittingRidesOnFromWhereItWasPut)
     }
 }
 
+// A harpoon (no solid collider either) striking the fitting: the fitting goes back to a real
+// weld so that it can carry the harpoon, and all three hold together until the hull goes.
+TEST_F(CarriedFittingTest, FittingStruckByAnotherShapelessBodyHoldsBothAndLetsGoWithTheHull)
+{
+    Weld();
+    GameObject& harpoon = GameObject::Create("harpoon");
+    harpoon.GetTransform().SetPosition({2.0f, 10.0f, 0.0f});
+    harpoon.AddComponent<Rigidbody>().SetMass(0.5f);
+    Body(harpoon).SetUseGravity(false);
+    harpoon.AddComponent<FixedJoint>().SetConnectedBody(&Body(fitting));
+    EXPECT_EQ(Physics().JointCount(), 2);
+    Body(hull).SetAngularVelocity({0.0f, 1.0f, 0.0f});
+    RunFrames(50);
+    const Vector3 fittingSeen = hull.GetTransform().InverseTransformPoint(fitting.GetTransform().Position());
+    const Vector3 harpoonSeen = hull.GetTransform().InverseTransformPoint(harpoon.GetTransform().Position());
+    EXPECT_NEAR(fittingSeen.x, 1.5f, 0.05f);
+    EXPECT_NEAR(harpoonSeen.x, 2.0f, 0.05f);
+    EXPECT_NEAR(harpoonSeen.z, 0.0f, 0.05f);
+
+    DestroyImmediate(hull);
+    EXPECT_EQ(Physics().JointCount(), 1); // the harpoon still holds on to the fitting
+    RunFrames(10);
+    EXPECT_NEAR(glm::length(harpoon.GetTransform().Position() - fitting.GetTransform().Position()), 0.5f,
+                0.01f);
+}
+
 TEST_F(CarriedFittingTest, FittingThatGainsASolidColliderIsWeldedInstead)
 {
     Weld();
