@@ -12,6 +12,7 @@
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Frame/StartupScenePlaceholder.h"
+#include "Game/Match/SimulationConfig.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/Services.h"
 
@@ -178,6 +179,12 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     catch (const std::exception& e)
     {
         err << "navalbattle: start-up failed: " << e.what() << "\n";
+        return EXIT_STATUS_FAILURE;
+    }
+    // Every match reads its rules from this file: without it the bot would sit idle.
+    if (const ConfigLoad<SimulationConfig> rules = SimulationConfig::Load(); !rules)
+    {
+        err << "navalbattle: start-up failed: " << rules.error << "\n";
         return EXIT_STATUS_FAILURE;
     }
     RegisterStartupScenePlaceholder();

@@ -182,25 +182,38 @@ TEST(ProgramDataTest, SecondRunKeepsWhatTheFirstCommitted)
     std::filesystem::remove_all(dir);
 }
 
-TEST(ProgramResourcesTest, BrokenCatalogueStopsStartUpNamingTheFile)
+TEST(ProgramResourcesTest, BrokenConfigurationStopsStartUpNamingTheFile)
 {
+    const struct
+    {
+        const char* file;
+        const char* broken;
+    } assets[] = {
+        {"ShipsConfig", "{ \"hulls\": [ truncated"},
+        {"SimulationConfig", "{ \"general\": "},
+    };
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "navalbattle-broken-resources";
-    std::filesystem::remove_all(root);
-    std::filesystem::copy(NAVAL_SOURCE_DIR "/resources", root, std::filesystem::copy_options::recursive);
+    for (const auto& asset : assets)
     {
-        std::FILE* file = std::fopen((root / "ShipsConfig.json").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs("{ \"hulls\": [ truncated", file);
-        std::fclose(file);
+        SCOPED_TRACE(asset.file);
+        std::filesystem::remove_all(root);
+        std::filesystem::copy(NAVAL_SOURCE_DIR "/resources", root, std::filesystem::copy_options::recursive);
+        const std::filesystem::path path = root / (std::string(asset.file) + ".json");
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(asset.broken, file);
+            std::fclose(file);
+        }
+        const Outcome outcome = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_NE(outcome.output.find(path.filename().string()), std::string::npos) << outcome.output;
+        std::filesystem::remove(path);
+        const Outcome missing = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
+        EXPECT_EQ(missing.status, 1) << missing.output;
+        EXPECT_NE(missing.output.find(asset.file), std::string::npos) << missing.output;
     }
-    const Outcome outcome = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
-    EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("ShipsConfig.json"), std::string::npos) << outcome.output;
-    std::filesystem::remove(root / "ShipsConfig.json");
-    const Outcome missing = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
-    EXPECT_EQ(missing.status, 1) << missing.output;
-    EXPECT_NE(missing.output.find("ShipsConfig"), std::string::npos) << missing.output;
     std::filesystem::remove_all(root);
 }
 
