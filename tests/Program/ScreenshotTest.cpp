@@ -93,14 +93,17 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
 
     const std::filesystem::path png = std::filesystem::temp_directory_path() /
                                       ("navalbattle-window-" + std::to_string(::getpid()) + ".png");
+    // A data folder of its own: not the user's, and not shared with other runs of the game.
+    const std::filesystem::path data = png.string() + ".data";
     const std::string command =
         std::string("SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 "
                     "1280x720x24' " NAVAL_BINARY_DIR "/Game/navalbattle --scene ") +
-        Game::MatchScenes::GAMEPLAY_SCENE + " --seed 1 --at 0.5 --screenshot " + png.string() + " >" +
-        png.string() + ".log 2>&1";
+        Game::MatchScenes::GAMEPLAY_SCENE + " --seed 1 --at 0.5 --data-dir " + data.string() +
+        " --screenshot " + png.string() + " >" + png.string() + ".log 2>&1";
     const int status = std::system(command.c_str());
     const std::string log = ReadLog(png.string() + ".log");
     std::filesystem::remove(png.string() + ".log");
+    std::filesystem::remove_all(data);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << log;
 
     Picture picture;
