@@ -210,14 +210,20 @@ void Simulation::ApplyMassProperties(BodyState& body)
             body.compound->calculateLocalInertia(mass, inertia);
         else
             inertia = btVector3(1, 1, 1) * (0.1f * mass); // a solid ball of radius 0.5
-        // Passengers add their mass, as points where they ride plus their own inertia.
+        // A point mass at r from the centre turns harder about the axes across r.
+        const auto offAxis = [](const btVector3& r)
+        {
+            return btVector3(r.y() * r.y() + r.z() * r.z(), r.x() * r.x() + r.z() * r.z(),
+                             r.x() * r.x() + r.y() * r.y());
+        };
+        // With passengers the centre is shared: the body's own mass sits off it, and each
+        // passenger adds its mass where it rides plus its own inertia.
+        if (!body.passengers.empty())
+            inertia += offAxis(ToBt(body.ownCenter - body.centerOfMass)) * mass;
         for (const BodyState* passenger : body.passengers)
         {
             const float m = std::max(passenger->owner->Mass(), MinimumMass);
-            const btVector3 r = passenger->carriedFrame.getOrigin();
-            const btVector3 offAxis(r.y() * r.y() + r.z() * r.z(), r.x() * r.x() + r.z() * r.z(),
-                                    r.x() * r.x() + r.y() * r.y());
-            inertia += offAxis * m + passenger->body->getLocalInertia();
+            inertia += offAxis(passenger->carriedFrame.getOrigin()) * m + passenger->body->getLocalInertia();
             total += m;
         }
     }
