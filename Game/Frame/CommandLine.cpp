@@ -32,18 +32,19 @@ template <class Int> std::optional<Int> ParseInteger(std::string_view text, Int 
     return value;
 }
 
-std::optional<double> ParseSeconds(std::string_view text)
+std::optional<double> ParseSeconds(std::string_view text, double maximum)
 {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0)
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.0 ||
+        value > maximum)
         return std::nullopt;
     return value;
 }
 
 std::string BadValue(std::string_view option, std::string_view value, std::string_view expected)
 {
-    return "invalid value \"" + std::string(value) + "\" for " + std::string(option) + " (expected " +
+    return "invalid value \"" + EscapeForTerminal(value) + "\" for " + std::string(option) + " (expected " +
            std::string(expected) + ")";
 }
 
@@ -89,12 +90,12 @@ const std::vector<OptionRule>& Rules()
          TextSetter("--scene", &ProgramOptions::scene)},
         {"--screenshot", "FILE", "save one frame as a PNG file", nullptr,
          TextSetter("--screenshot", &ProgramOptions::screenshot)},
-        {"--at", "SECONDS", "game time of the screenshot", nullptr,
+        {"--at", "SECONDS", "game time of the screenshot (0 to 600)", nullptr,
          [](ProgramOptions& options, std::string_view value) -> std::string
          {
-             const std::optional<double> seconds = ParseSeconds(value);
+             const std::optional<double> seconds = ParseSeconds(value, MAX_SCREENSHOT_SECONDS);
              if (!seconds)
-                 return BadValue("--at", value, "a number of seconds, 0 or more");
+                 return BadValue("--at", value, "a number of seconds from 0 to 600");
              options.at = *seconds;
              return {};
          }},
@@ -127,7 +128,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
         const OptionRule* rule = FindRule(name);
         if (!rule)
         {
-            result.error = "unknown option \"" + std::string(arguments[i]) + "\"";
+            result.error = "unknown option \"" + EscapeForTerminal(arguments[i]) + "\"";
             return result;
         }
         if (rule->flag)
@@ -142,7 +143,9 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
         }
         if (!inlineValue)
         {
-            if (i + 1 >= arguments.size())
+            // "--data-dir --headless" forgot the folder; a value that looks like an option
+            // can still be given as "--data-dir=--odd-name".
+            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--"))
             {
                 result.error = "missing value " + std::string(rule->valueName) + " for " + std::string(name);
                 return result;
@@ -153,7 +156,32 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments)
         if (!result.error.empty())
             return result;
     }
+    // A screenshot is read back from a window's frame; headless runs have none.
+    if (result.options.headless && result.options.screenshot)
+        result.error = "--screenshot needs a window and can't be combined with --headless";
     return result;
+}
+
+std::string EscapeForTerminal(std::string_view text)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+        {
+            escaped += "\\x";
+            escaped += HEX[byte >> 4];
+            escaped += HEX[byte & 0xf];
+        }
+        else if (c == '\\')
+            escaped += "\\\\";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 std::string UsageText()

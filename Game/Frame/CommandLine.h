@@ -19,6 +19,7 @@ inline constexpr int EXIT_STATUS_OK = 0;
 inline constexpr int EXIT_STATUS_FAILURE = 1;             // start-up or the first scene failed
 inline constexpr int EXIT_STATUS_USAGE = 2;               // unknown option or bad value
 inline constexpr double DEFAULT_SCREENSHOT_SECONDS = 5.0; // --at when not given
+inline constexpr double MAX_SCREENSHOT_SECONDS = 600.0;   // --at: the longest a match lasts
 
 struct ProgramOptions
 {
@@ -31,7 +32,7 @@ struct ProgramOptions
     std::optional<int> matches;                      // headless matches to play (1 or more)
     std::optional<std::string> scene;                // the first scene instead of "StartupScene"
     std::optional<std::filesystem::path> screenshot; // PNG written after `at` seconds
-    std::optional<double> at;                        // seconds of game time (0 or more)
+    std::optional<double> at;                        // seconds of game time (0 to 600)
 };
 
 struct CommandLineResult
@@ -44,6 +45,9 @@ struct CommandLineResult
 
 // Parses the arguments after the program name. "--name value" and "--name=value" both work.
 [[nodiscard]] CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments);
+
+// `text` with control bytes as \xNN (and '\' doubled), safe to echo to a terminal.
+[[nodiscard]] std::string EscapeForTerminal(std::string_view text);
 
 // The usage text printed by --help and after a usage error.
 [[nodiscard]] std::string UsageText();

@@ -142,6 +142,11 @@ int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std:
                    std::ostream& err)
 {
     auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend());
+    if (!window)
+    {
+        err << "navalbattle: --screenshot needs a window and can't be combined with --headless\n";
+        return EXIT_STATUS_USAGE;
+    }
     const double at = options.at.value_or(DEFAULT_SCREENSHOT_SECONDS);
     while (Engine::Time::GameTimePrecise() + 1e-9 < at)
         if (!app.RunFrame())

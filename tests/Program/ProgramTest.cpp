@@ -43,6 +43,18 @@ Outcome RunProgram(const std::string& arguments, const std::string& environment 
     return outcome;
 }
 
+// A folder name of this run's own (removed first): parallel runs of these tests, on one
+// machine, must not use each other's folders.
+std::filesystem::path FreshPath(const std::string& name)
+{
+    static int made = 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    std::filesystem::remove_all(path);
+    return path;
+}
+
 struct ProgramCase
 {
     const char* arguments;
@@ -63,6 +75,11 @@ TEST(ProgramTest, ArgumentsGiveTheirExitStatusAndMessage)
         {"--frames", 2, "missing value N for --frames"},
         {"--bogus", 2, "unknown option \"--bogus\""},
         {"--headless --frames 5 --scene NoSuchScene", 1, "could not open the scene \"NoSuchScene\""},
+        {"--headless --screenshot x.png --frames 10", 2, "--screenshot needs a window"},
+        {"--headless --screenshot x.png --scene GameplayScene", 2, "can't be combined with --headless"},
+        {"--screenshot x.png --at 1e9", 2, "invalid value \"1e9\" for --at"},
+        {"--data-dir --headless --frames 1", 2, "missing value DIR for --data-dir"},
+        {"--frames \"$(printf '1\\033[31m')\"", 2, "invalid value \"1\\x1b[31m\" for --frames"},
     };
     for (const ProgramCase& c : cases)
     {
@@ -81,8 +98,7 @@ TEST(ProgramTest, UsageErrorsPrintTheUsage)
 
 TEST(ProgramTest, DataDirIsCreatedAndUsed)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "navalbattle-program-test";
-    std::filesystem::remove_all(dir);
+    const std::filesystem::path dir = FreshPath("navalbattle-program-test");
     const Outcome outcome = RunProgram("--headless --frames 2 --data-dir " + dir.string());
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_TRUE(std::filesystem::is_directory(dir)) << outcome.output;
@@ -91,8 +107,7 @@ TEST(ProgramTest, DataDirIsCreatedAndUsed)
 
 TEST(ProgramTest, UnusableDataDirIsAFailure)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "navalbattle-program-test-file";
+    const std::filesystem::path file = FreshPath("navalbattle-program-test-file");
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
@@ -166,8 +181,7 @@ TEST(ProgramMatchesTest, WithoutASeedTheSeedUsedIsPrinted)
 
 TEST(ProgramDataTest, SecondRunKeepsWhatTheFirstCommitted)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "navalbattle-keeps-data";
-    std::filesystem::remove_all(dir);
+    const std::filesystem::path dir = FreshPath("navalbattle-keeps-data");
     const Outcome first = RunProgram("--headless --frames 120 --data-dir " + dir.string());
     ASSERT_EQ(first.status, 0) << first.output;
     // A match fills the docks from the fleet, so quitting writes the player's ships.
@@ -202,8 +216,7 @@ TEST(ProgramResourcesTest, BrokenConfigurationStopsStartUpNamingTheFile)
         {"ShipsConfig", "{ \"hulls\": [ truncated"},
         {"SimulationConfig", "{ \"general\": "},
     };
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / "navalbattle-broken-resources";
+    const std::filesystem::path root = FreshPath("navalbattle-broken-resources");
     for (const auto& asset : assets)
     {
         SCOPED_TRACE(asset.file);

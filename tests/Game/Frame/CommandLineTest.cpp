@@ -17,12 +17,11 @@ Game::CommandLineResult Parse(std::vector<std::string_view> arguments)
 
 TEST(CommandLineTest, ReadsEveryOption)
 {
-    const auto result =
-        Parse({"--headless", "--frames", "100", "--seed=42", "--data-dir", "/tmp/naval", "--matches", "3",
-               "--scene", "LobbyScene", "--screenshot", "shot.png", "--at", "2.5"});
+    const auto result = Parse({"--frames", "100", "--seed=42", "--data-dir", "/tmp/naval", "--matches", "3",
+                               "--scene", "LobbyScene", "--screenshot", "shot.png", "--at", "2.5"});
     ASSERT_TRUE(result.Succeeded()) << result.error;
     const Game::ProgramOptions& o = result.options;
-    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.version);
     EXPECT_EQ(o.frames, 100);
@@ -32,6 +31,12 @@ TEST(CommandLineTest, ReadsEveryOption)
     EXPECT_EQ(o.scene, "LobbyScene");
     EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
     EXPECT_EQ(o.at, 2.5);
+    // The flags; --headless can't go with --screenshot, so it is read on its own.
+    const auto flags = Parse({"--headless", "--help", "--version"});
+    ASSERT_TRUE(flags.Succeeded()) << flags.error;
+    EXPECT_TRUE(flags.options.headless);
+    EXPECT_TRUE(flags.options.help);
+    EXPECT_TRUE(flags.options.version);
 }
 
 TEST(CommandLineTest, NoArgumentsLeaveTheDefaults)
@@ -64,12 +69,52 @@ TEST(CommandLineTest, RejectsBadInputNamingTheOption)
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"frames"}, "unknown option \"frames\""},
+        {{"--data-dir", "--headless"}, "missing value DIR for --data-dir"},
+        {{"--scene", "--frames", "5"}, "missing value NAME for --scene"},
+        {{"--at", "1e9"}, "invalid value \"1e9\" for --at"},
+        {{"--at", "600.5"}, "invalid value \"600.5\" for --at"},
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window"},
+        {{"--screenshot=x.png", "--frames", "10", "--headless"}, "can't be combined with --headless"},
     };
     for (const BadCase& c : cases)
     {
         const auto result = Parse(c.arguments);
         EXPECT_FALSE(result.Succeeded()) << c.expectedError;
         EXPECT_NE(result.error.find(c.expectedError), std::string::npos) << result.error;
+    }
+}
+
+TEST(CommandLineTest, ValuesThatLookLikeOptionsNeedTheEqualsForm)
+{
+    const auto result = Parse({"--data-dir=--odd-name", "--at", "600", "--scene=-x"});
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_EQ(result.options.dataDir, std::filesystem::path("--odd-name"));
+    EXPECT_EQ(result.options.at, 600.0);
+    EXPECT_EQ(result.options.scene, "-x");
+}
+
+struct EscapeCase
+{
+    std::vector<std::string_view> arguments;
+    std::string_view shown; // how the bad text appears in the message
+};
+
+TEST(CommandLineTest, ControlBytesInBadInputAreShownEscaped)
+{
+    using namespace std::string_view_literals;
+    const EscapeCase cases[] = {
+        {{"--frames", "1\x1b[2J"}, R"("1\x1b[2J")"},
+        {{"--bogus\r\n"}, R"("--bogus\x0d\x0a")"},
+        {{"--at", "\x7f\\"}, R"("\x7f\\")"},
+        {{"--seed", "\0"sv}, R"("\x00")"},
+    };
+    for (const EscapeCase& c : cases)
+    {
+        const auto result = Parse(c.arguments);
+        ASSERT_FALSE(result.Succeeded());
+        EXPECT_NE(result.error.find(c.shown), std::string::npos) << result.error;
+        for (const char byte : result.error)
+            EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << result.error;
     }
 }
 
