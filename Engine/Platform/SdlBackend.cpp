@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/World.h"
+#include "Engine/Platform/Files.h"
 #include "Engine/Platform/Input.h"
 #include "Engine/Platform/Screen.h"
 
@@ -359,7 +360,13 @@ bool SdlBackend::SaveScreenshot(const std::string& path) const
     // The back buffer's alpha is whatever blending left there; a picture is opaque.
     for (size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;
-    if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0)
+    // Encoded in memory, then written whole: an interrupted run never leaves half a picture
+    // in place of an earlier one.
+    std::string png;
+    const auto append = [](void* context, void* data, int size)
+    { static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size)); };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0 ||
+        !Files::WriteTextAtomic(path, png))
     {
         Log::Error(std::string(TAG) + "could not write the screenshot " + path);
         return false;

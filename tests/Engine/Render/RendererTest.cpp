@@ -19,7 +19,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,8 +154,31 @@ TEST_F(RendererTest, ScreenshotIsTheFlippedBackBufferAsPng)
 {
     BuildSeaScene();
     Draw();
-    const std::string path = (std::filesystem::temp_directory_path() / "naval_render_test.png").string();
+    // A name of this process's own, so parallel runs don't read each other's picture.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("naval_render_test-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    // An earlier picture with a second name: the new one replaces the file instead of being
+    // written into it, so the other name keeps the old bytes.
+    const std::string earlier = path + ".earlier";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("old picture", file);
+        std::fclose(file);
+    }
+    std::filesystem::remove(earlier);
+    std::filesystem::create_hard_link(path, earlier);
     ASSERT_TRUE(m_backend->SaveScreenshot(path));
+    {
+        std::FILE* file = std::fopen(earlier.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char kept[32] = {};
+        EXPECT_EQ(std::fread(kept, 1, sizeof kept - 1, file), 11u);
+        std::fclose(file);
+        EXPECT_STREQ(kept, "old picture");
+    }
+    std::filesystem::remove(earlier);
     int w = 0, h = 0, channels = 0;
     stbi_uc* image = stbi_load(path.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(image, nullptr);
