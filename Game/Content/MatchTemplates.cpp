@@ -32,7 +32,6 @@ using Engine::Vector3;
 void BuildBomb(GameObject& root)
 {
     root.SetLayer(GameLayers::Bomb);
-    // Light: in tow its buoyancy is off and its weight hangs on the towing ship's bow.
     auto& body = root.AddComponent<Engine::Rigidbody>();
     body.SetMass(0.1f);
     body.SetAngularDrag(1.0f);
@@ -46,6 +45,10 @@ void BuildBomb(GameObject& root)
     floating.SetArchimedesDelta(0.6f);
     floating.SetDrags(2.0f, 0.1f);
     auto& bomb = root.AddComponent<Bomb>();
+    // In tow it hangs on the tower's bow: light and nearly dragless there, so that the
+    // smallest hull carries it level and straight even when it met it off its centre line.
+    bomb.massInTow = 0.02f;
+    bomb.dragInTow = 0.1f;
     bomb.explosionEffectTemplate = Engine::Templates::Load(EXPLOSION);
     Visuals::DressBomb(root);
 }

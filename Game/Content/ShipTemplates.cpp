@@ -158,6 +158,9 @@ void BuildHull(GameObject& root, const HullSpec& hull, const SimulationSeaConfig
     root.AddComponent<Passive>();
     auto& gravity = root.AddComponent<CustomGravity>();
     gravity.SetBody(&body);
+    if (tuning.keelDepth > 0.0f)
+        gravity.SetGravityApplicationPoint(
+            &AddChild(root, KEEL, {0.0f, -hull.size.y * tuning.keelDepth, 0.0f}).GetTransform());
     AddFloating(root, body, gravity, hull, tuning);
     root.AddComponent<MoveForward>(hull.force);
     root.AddComponent<DestroyIfTooFar>(sea.MaxHorizontalDistance(), sea.MaxVerticalDistance());

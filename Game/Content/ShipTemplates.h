@@ -30,6 +30,7 @@ inline constexpr const char* BUMPER = "Ships/Attachments/Bumper";
 
 // Names of the children that other parts look up.
 inline constexpr const char* ARCHIMEDES_MARKER = "ArchimedesMarker";
+inline constexpr const char* KEEL = "Keel";
 inline constexpr const char* SLOTS = "Slots";
 inline constexpr const char* ATTACHMENTS = "Attachments";
 inline constexpr const char* EXPLOSION = "Explosion";
@@ -57,10 +58,13 @@ struct FloatTuning
     float aboveWaterDrag = 0.1f;             // per second: a falling hull is barely slowed
     float fallingGravity = 2.0f;             // a dropped hull falls visibly fast
     float normalGravity = 1.0f;
-    float markerHeight = 0.25f; // fraction of the hull's height above its centre:
-                                // buoyancy above the centre of mass rights the hull
-    float angularDrag = 2.0f;
-    float maxDepth = 10.0f; // world units before a sinking hull is removed
+    // Buoyancy acts a hull's height above its centre and its weight as far below: the pair of
+    // forces rights a hull that tips, strongly enough to carry the bomb's weight on the bow
+    // level.
+    float markerHeight = 1.0f; // fraction of the hull's height above its centre
+    float keelDepth = 1.0f;    // fraction of the hull's height below its centre
+    float angularDrag = 4.0f;  // per second: a hull nudged off its heading does not swing on
+    float maxDepth = 10.0f;    // world units before a sinking hull is removed
 };
 
 // The three hulls of the catalogue, in catalogue order.

@@ -95,6 +95,13 @@ void Bomb::Attach(Ship& target)
     m_attached = true;
     if (m_floating)
         m_floating->SetEnabled(false);
+    if (m_body && massInTow >= 0.0f)
+    {
+        m_freeMass = m_body->Mass();
+        m_body->SetMass(massInTow);
+    }
+    if (m_body && dragInTow >= 0.0f)
+        m_body->SetDrag(dragInTow);
     Engine::FixedJoint& joint = GetGameObject().AddComponent<Engine::FixedJoint>();
     joint.SetConnectedBody(target.GetComponent<Engine::Rigidbody>());
     m_joint = &joint;
@@ -106,6 +113,9 @@ void Bomb::Detach()
     m_ship.Reset();
     if (m_floating)
         m_floating->SetEnabled(true);
+    if (m_body && m_freeMass >= 0.0f)
+        m_body->SetMass(m_freeMass);
+    m_freeMass = -1.0f;
     // At once: the bomb must float free in this very step, not at the end of the frame.
     if (m_joint)
         Engine::DestroyImmediate(*m_joint);

@@ -29,6 +29,10 @@ public:
 
     Engine::Template explosionEffectTemplate; // made where the bomb is when the match ends
     float escapeIfUnderTheShipForce = 5.0f;   // sideways push from under a ship; <= 0 disables it
+    // While in tow the bomb hangs on the tower's bow: its weight and drag there tip the hull
+    // and turn it. Kilograms and linear drag in tow; below 0 keeps the free bomb's own.
+    float massInTow = -1.0f;
+    float dragInTow = -1.0f;
     // Called when the shown side changes (the colour switcher listens); gets the new side.
     std::function<void(int32_t side)> onSideShown;
 
@@ -62,6 +66,7 @@ private:
     Engine::Ref<Engine::FixedJoint> m_joint;
     SubscriptionPtr m_gameFinishedSubscription;
     bool m_attached = false;
+    float m_freeMass = -1.0f;       // the mass to restore on release; < 0 while untouched
     float m_underWaterTimer = 0.0f; // seconds continuously under water
     int32_t m_shownSide = 0;
 };

@@ -43,6 +43,9 @@ TEST_F(BombTest, ASailingShipTakesTheBombInTowAndShowsItsSide)
     EXPECT_EQ(ship, m_bomb->TowingShip());
     EXPECT_NE(nullptr, m_bomb->GetComponent<Engine::FixedJoint>());
     EXPECT_FALSE(m_bomb->GetComponent<Game::FloatingObject>()->IsEnabled());
+    const Engine::Rigidbody* body = m_bomb->GetComponent<Engine::Rigidbody>();
+    EXPECT_FLOAT_EQ(m_bomb->massInTow, body->Mass()) << "light on the tower's bow";
+    EXPECT_FLOAT_EQ(m_bomb->dragInTow, body->Drag());
     RunFrames(1);
     EXPECT_EQ(Game::PlayerId::LocalPlayer, m_bomb->ShownSide());
 
@@ -53,6 +56,7 @@ TEST_F(BombTest, ASailingShipTakesTheBombInTowAndShowsItsSide)
 
 TEST_F(BombTest, ASecondShipDoesNotTakeOverAndAKilledTowerReleasesTheBomb)
 {
+    const float freeMass = m_bomb->GetComponent<Engine::Rigidbody>()->Mass();
     Game::Ship* first = Approach();
     RunUntilTowed();
     ASSERT_EQ(first, m_bomb->TowingShip());
@@ -66,6 +70,7 @@ TEST_F(BombTest, ASecondShipDoesNotTakeOverAndAKilledTowerReleasesTheBomb)
     EXPECT_EQ(Game::PlayerId::Neutral, m_bomb->ShownSide());
     EXPECT_EQ(nullptr, m_bomb->GetComponent<Engine::FixedJoint>());
     EXPECT_TRUE(m_bomb->GetComponent<Game::FloatingObject>()->IsEnabled());
+    EXPECT_FLOAT_EQ(freeMass, m_bomb->GetComponent<Engine::Rigidbody>()->Mass()) << "its own mass again";
     (void)second;
 }
 
