@@ -25,6 +25,15 @@ public:
     [[nodiscard]] static bool WriteTextAtomic(const std::filesystem::path& path, std::string_view text);
     // Deletes the file; a missing file is not an error. False when it is still there.
     static bool Remove(const std::filesystem::path& path);
+    // Renames the file to "<name>.<label>", or "<name>.<label>.2", ".3", ... whichever is
+    // free, never over an existing file: each damaged copy is kept. The new path, or none
+    // (logged) when the file could not be moved.
+    [[nodiscard]] static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
+                                                                        std::string_view label);
+    // Deletes the temporary files that WriteTextAtomic left in `folder` when its process died
+    // mid-write (the process is gone, or it is this one, which has no write under way).
+    // Answers how many went.
+    static int RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 
 } // namespace Engine

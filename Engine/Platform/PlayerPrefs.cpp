@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/DataFolder.h"
+#include "Engine/Platform/Files.h"
 
 #include <sqlite3.h>
 
@@ -20,7 +21,7 @@ namespace
 using Value = std::variant<std::string, int, float>;
 
 constexpr const char* kFileName = "prefs.sqlite";
-constexpr const char* kCorruptSuffix = ".corrupt";
+constexpr const char* kCorruptLabel = "corrupt"; // "prefs.sqlite.corrupt", then ".corrupt.2", ...
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
@@ -133,15 +134,14 @@ void PrefsStore::Open()
     const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
     {
-        // Keep the damaged file for inspection and start a new one, so that saving works.
+        // Keep the damaged file for inspection, next to any earlier damaged copy, and start a
+        // new one, so that saving works.
         Close();
-        std::error_code error;
-        std::filesystem::path aside = m_path;
-        aside += kCorruptSuffix;
-        std::filesystem::rename(m_path, aside, error);
-        Log::Error("[PlayerPrefs] '" + m_path.string() + "' is damaged; moved aside to '" + aside.string() +
-                   "', starting with no stored values");
-        if (!error && OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && LoadValues())
+        const std::optional<std::filesystem::path> aside = Files::MoveAside(m_path, kCorruptLabel);
+        if (aside)
+            Log::Error("[PlayerPrefs] '" + m_path.string() + "' is damaged; moved aside to '" +
+                       aside->string() + "', starting with no stored values");
+        if (aside && OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && LoadValues())
             return;
     }
     // A read-only folder: the values that exist can still be read.

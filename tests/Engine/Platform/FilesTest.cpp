@@ -4,6 +4,8 @@
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -82,6 +84,43 @@ TEST_F(FilesTest, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(Files::ReadText(path), "old");
     EXPECT_EQ(Entries(path.parent_path()), std::vector<std::string>{"0.json"});
     EXPECT_EQ(m_log.Count(Engine::LogLevel::Error), 2);
+}
+
+TEST_F(FilesTest, MoveAsideNeverReplacesAnEarlierCopy)
+{
+    const fs::path file = m_folder.Path() / "0.json";
+    for (const char* text : {"first", "second", "third"})
+    {
+        ASSERT_TRUE(Files::WriteTextAtomic(file, text));
+        EXPECT_TRUE(Files::MoveAside(file, "unreadable").has_value()) << text;
+    }
+    EXPECT_EQ(Entries(m_folder.Path()),
+              (std::vector<std::string>{"0.json.unreadable", "0.json.unreadable.2", "0.json.unreadable.3"}));
+    EXPECT_EQ(Files::ReadText(m_folder.Path() / "0.json.unreadable"), "first");
+    EXPECT_EQ(Files::ReadText(m_folder.Path() / "0.json.unreadable.3"), "third");
+    EXPECT_FALSE(Files::MoveAside(file, "unreadable").has_value()) << "nothing left to move";
+}
+
+// Only the temporaries of writers that are gone: a live process may still be writing its own.
+TEST_F(FilesTest, StaleTemporariesOfDeadWritersAreRemoved)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0); // now a pid that no process holds
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    for (const std::string& name :
+         {".0.json.tmp." + dead + ".3", ".1.json.tmp." + self + ".0", ".2.json.tmp." + parent + ".1",
+          std::string("0.json"), ".tmp." + dead + ".1", ".3.json.tmp." + dead + ".x"})
+        std::ofstream(m_folder.Path() / name) << "x";
+    EXPECT_EQ(Files::RemoveStaleTemporaries(m_folder.Path()), 2);
+    EXPECT_EQ(Entries(m_folder.Path()),
+              (std::vector<std::string>{".2.json.tmp." + parent + ".1", ".3.json.tmp." + dead + ".x",
+                                        ".tmp." + dead + ".1", "0.json"}));
+    EXPECT_EQ(Files::RemoveStaleTemporaries(m_folder.Path() / "missing"), 0);
 }
 
 } // namespace

@@ -136,16 +136,31 @@ TEST_F(PlayerPrefsTest, DeletionsArePersisted)
     EXPECT_EQ(PlayerPrefs::GetString("c"), "3");
 }
 
+// Each damaged file is kept: a second one goes next to the first instead of over it.
 TEST_F(PlayerPrefsTest, DamagedFileIsSetAsideAndSavingWorks)
 {
-    std::ofstream(m_folder.Path() / "prefs.sqlite") << "this is not a database, just some text";
-    EXPECT_FALSE(PlayerPrefs::HasKey("int"));
-    EXPECT_TRUE(m_log.Contains("[PlayerPrefs]"));
-    PlayerPrefs::SetInt("int", 7);
-    EXPECT_TRUE(PlayerPrefs::Save());
-    Reopen();
-    EXPECT_EQ(PlayerPrefs::GetInt("int"), 7);
-    EXPECT_TRUE(fs::exists(m_folder.Path() / "prefs.sqlite.corrupt"));
+    const char* damaged[] = {"this is not a database, just some text", "a second damaged file"};
+    const fs::path kept[] = {m_folder.Path() / "prefs.sqlite.corrupt",
+                             m_folder.Path() / "prefs.sqlite.corrupt.2"};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(damaged[i]);
+        Reopen();
+        std::ofstream(m_folder.Path() / "prefs.sqlite") << damaged[i];
+        EXPECT_FALSE(PlayerPrefs::HasKey("int"));
+        EXPECT_TRUE(m_log.Contains("[PlayerPrefs]"));
+        PlayerPrefs::SetInt("int", 7 + i);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("int"), 7 + i);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        std::ifstream in(kept[i]);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, damaged[i]) << kept[i];
+    }
 }
 
 TEST_F(PlayerPrefsTest, ReadOnlyFolderKeepsValuesInMemoryAndReportsOnce)
