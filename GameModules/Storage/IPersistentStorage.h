@@ -19,6 +19,14 @@ public:
     virtual bool Erase(std::string_view key) = 0;
     // Makes earlier Set and Erase calls durable.
     virtual bool Commit() = 0;
+    // The text under the key exists but no record can be read from it: a backend that can
+    // moves it to a place of its own, so that a later Set does not destroy it. False when it
+    // stays where it is.
+    virtual bool KeepAside(std::string_view key)
+    {
+        (void)key;
+        return false;
+    }
 };
 
 } // namespace Game

@@ -135,6 +135,36 @@ void RecordJson::StripNullMembers(nlohmann::json& json)
     }
 }
 
+nlohmann::json RecordJson::UnknownMembers(const nlohmann::json& stored, const nlohmann::json& known)
+{
+    nlohmann::json unknown = nlohmann::json::object();
+    if (!stored.is_object() || !known.is_object())
+        return unknown;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+    {
+        const auto found = known.find(it.key());
+        if (found == known.end())
+            unknown[it.key()] = *it;
+        else if (nlohmann::json nested = UnknownMembers(*it, *found); !nested.empty())
+            unknown[it.key()] = std::move(nested);
+    }
+    return unknown;
+}
+
+void RecordJson::AddUnknownMembers(nlohmann::json& json, const nlohmann::json& unknown)
+{
+    if (!json.is_object() || !unknown.is_object())
+        return;
+    for (auto it = unknown.begin(); it != unknown.end(); ++it)
+    {
+        const auto found = json.find(it.key());
+        if (found == json.end())
+            json[it.key()] = *it;
+        else
+            AddUnknownMembers(*found, *it);
+    }
+}
+
 bool RecordJson::NumbersSurvive(const nlohmann::json& stored, const nlohmann::json& rewritten)
 {
     if (stored.is_object() && rewritten.is_object())

@@ -50,14 +50,18 @@ public:
 
     // The record stored as `text`, or null when there is none to restore. `where` names the
     // stored place in the log.
+    // `stored`, when given, receives the parsed text of a restored record.
     template <StorageRecord T>
-    [[nodiscard]] static std::shared_ptr<T> Restore(std::string_view text, std::string_view where)
+    [[nodiscard]] static std::shared_ptr<T> Restore(std::string_view text, std::string_view where,
+                                                    nlohmann::json* stored = nullptr)
     {
         if (text.empty())
             return nullptr;
         std::optional<nlohmann::json> parsed = ParseObject(text, where);
         if (!parsed)
             return nullptr;
+        if (stored)
+            *stored = *parsed;
         try
         {
             auto record = std::make_shared<T>();
@@ -84,6 +88,11 @@ public:
     [[nodiscard]] static std::optional<nlohmann::json> ParseObject(std::string_view text,
                                                                    std::string_view where);
     static void StripNullMembers(nlohmann::json& json);
+    // The members of `stored` (in objects nested in objects too) that `known`, a record's
+    // full JSON, has no member for: what a later version wrote and this one does not read.
+    [[nodiscard]] static nlohmann::json UnknownMembers(const nlohmann::json& stored, const nlohmann::json& known);
+    // Puts `unknown` (from UnknownMembers) back into a record's JSON before it is written.
+    static void AddUnknownMembers(nlohmann::json& json, const nlohmann::json& unknown);
     // True when every number of `stored` reads back the same from the record built from it
     // (`rewritten`): catches integers wrapped into a smaller field, fractions cut off, and
     // booleans read as numbers.

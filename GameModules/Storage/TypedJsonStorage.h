@@ -1,7 +1,9 @@
 #pragma once
 // ITypedStorage over an IPersistentStorage backend: a record's JSON text under the caller's
 // key, unchanged. Saves everything on OnApplicationPaused when an event bus is registered at
-// construction.
+// construction. Stored text that no record can be read from is handed to the backend to keep
+// aside before anything can replace it; members of a restored text that the record type
+// does not know are written back with it.
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/TypeInfo.h"
@@ -56,10 +58,13 @@ public:
     {
         if (auto it = m_data.find(key); it != m_data.end())
             return it->second;
-        std::shared_ptr<T> record = Restore(key);
+        nlohmann::json unknown;
+        std::shared_ptr<T> record = Restore(key, &unknown);
         if (!record)
             record = RecordJson::CreateFresh<T>();
         m_data.emplace(std::string(key), record);
+        if (!unknown.empty())
+            m_unknownMembers.insert_or_assign(std::string(key), std::move(unknown));
         return record;
     }
 
@@ -92,12 +97,14 @@ public:
         if (!newData)
             throw std::invalid_argument("newData");
         m_data.insert_or_assign(std::string(key), std::move(newData));
+        ForgetUnknownMembers(key);
     }
 
     bool Erase(std::string_view key) override
     {
         if (auto it = m_data.find(key); it != m_data.end())
             m_data.erase(it);
+        ForgetUnknownMembers(key);
         return m_persistentStorage->Erase(key);
     }
 
@@ -114,19 +121,37 @@ public:
     [[nodiscard]] const JsonSettings& Settings() const noexcept { return m_jsonSettings; }
 
 private:
-    [[nodiscard]] std::shared_ptr<T> Restore(std::string_view key)
+    // `unknown`, when given, receives the members of the text that T does not know.
+    [[nodiscard]] std::shared_ptr<T> Restore(std::string_view key, nlohmann::json* unknown = nullptr)
     {
-        return RecordJson::Restore<T>(m_persistentStorage->Get(key, ""), key);
+        const std::string text = m_persistentStorage->Get(key, "");
+        nlohmann::json stored;
+        std::shared_ptr<T> record = RecordJson::Restore<T>(text, key, &stored);
+        if (!record && !text.empty())
+            m_persistentStorage->KeepAside(key); // the player's data, even if this version can't read it
+        if (record && unknown)
+            *unknown = RecordJson::UnknownMembers(stored, nlohmann::json(*record));
+        return record;
+    }
+
+    void ForgetUnknownMembers(std::string_view key)
+    {
+        if (auto it = m_unknownMembers.find(key); it != m_unknownMembers.end())
+            m_unknownMembers.erase(it);
     }
 
     bool Write(std::string_view key, const T* data)
     {
         if (!data)
             throw std::invalid_argument("data");
-        return m_persistentStorage->Set(key, RecordJson::Write(*data));
+        nlohmann::json json = RecordJson::ToJson(*data);
+        if (auto it = m_unknownMembers.find(key); it != m_unknownMembers.end())
+            RecordJson::AddUnknownMembers(json, it->second);
+        return m_persistentStorage->Set(key, RecordJson::Dump(json));
     }
 
     std::map<std::string, std::shared_ptr<T>, std::less<>> m_data; // key -> live record, never null
+    std::map<std::string, nlohmann::json, std::less<>> m_unknownMembers; // key -> members T doesn't read
     JsonSettings m_jsonSettings;
     std::shared_ptr<IPersistentStorage> m_persistentStorage;
     SubscriptionPtr m_pauseSubscription;

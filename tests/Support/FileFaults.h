@@ -41,16 +41,16 @@ private:
     std::filesystem::path m_path;
 };
 
-// Makes `folder` read-only for this process, root included: the permission bits are cleared
-// and the capabilities that bypass them are dropped from the effective set (they stay
-// permitted and come back when the scope ends).
-class ScopedReadOnlyFolder
+// Makes `path` (a folder or a file) keep `perms` for this process, root included: the
+// permission bits are set and the capabilities that bypass them are dropped from the
+// effective set (they stay permitted and come back, with full owner rights, when the scope
+// ends).
+class ScopedPermissions
 {
 public:
-    explicit ScopedReadOnlyFolder(std::filesystem::path folder) : m_folder(std::move(folder))
+    ScopedPermissions(std::filesystem::path path, std::filesystem::perms perms) : m_path(std::move(path))
     {
-        std::filesystem::permissions(m_folder,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(m_path, perms);
         if (ReadCapabilities(m_saved))
         {
             __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
@@ -59,15 +59,20 @@ public:
             m_lowered = WriteCapabilities(lowered);
         }
     }
-    ~ScopedReadOnlyFolder()
+    ~ScopedPermissions()
     {
         if (m_lowered)
             WriteCapabilities(m_saved);
         std::error_code error;
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, error);
+        std::filesystem::permissions(m_path,
+                                     std::filesystem::is_directory(m_path, error)
+                                         ? std::filesystem::perms::owner_all
+                                         : std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write,
+                                     error);
     }
-    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
-    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+    ScopedPermissions(const ScopedPermissions&) = delete;
+    ScopedPermissions& operator=(const ScopedPermissions&) = delete;
 
 private:
     static bool ReadCapabilities(__user_cap_data_struct (&data)[2])
@@ -81,9 +86,30 @@ private:
         return ::syscall(SYS_capset, &header, data) == 0;
     }
 
-    std::filesystem::path m_folder;
+    std::filesystem::path m_path;
     __user_cap_data_struct m_saved[2] = {};
     bool m_lowered = false;
+};
+
+// A folder this process can read but not write.
+class ScopedReadOnlyFolder : public ScopedPermissions
+{
+public:
+    explicit ScopedReadOnlyFolder(std::filesystem::path folder)
+        : ScopedPermissions(std::move(folder),
+                            std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec)
+    {
+    }
+};
+
+// A file this process can neither read nor write.
+class ScopedUnreadableFile : public ScopedPermissions
+{
+public:
+    explicit ScopedUnreadableFile(std::filesystem::path file)
+        : ScopedPermissions(std::move(file), std::filesystem::perms::none)
+    {
+    }
 };
 
 // Files of this process can't grow past `bytes` while alive: writes beyond it fail the way

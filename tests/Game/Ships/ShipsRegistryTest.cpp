@@ -5,6 +5,7 @@
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/GameEvents.h"
 #include "GameModules/Frame/Services.h"
+#include "tests/Support/FileFaults.h"
 #include "tests/Support/TestWorld.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,14 @@ protected:
         std::filesystem::create_directories(ShipFile(id).parent_path());
         std::ofstream(ShipFile(id)) << text;
     }
+    static std::string ReadText(const std::filesystem::path& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string ReadShipFile(int id) const { return ReadText(ShipFile(id)); }
     static nlohmann::json BuiltIn(const std::string& prefix, int id)
     {
         return *Engine::Resources::LoadJson(prefix + "/" + std::to_string(id));
@@ -117,17 +126,65 @@ TEST_F(ShipsRegistryTest, BadHullIdIsRepairedOnceWithAWarning)
     EXPECT_EQ(attachmentWarnings, 1);
 }
 
-TEST_F(ShipsRegistryTest, UnreadableCustomFileFallsBackToTheDefaultAndIsOverwrittenOnCommit)
+// Whatever the reader refuses is still the player's work: it is kept next to the file, each
+// copy under a name of its own, and the default ship takes the number's place.
+TEST_F(ShipsRegistryTest, UnreadableCustomFileIsKeptAsideAndTheDefaultTakesItsPlace)
 {
-    WriteShipFile(2, "{ this is not json");
+    const char* refused[] = {
+        "{ this is not json",
+        R"({"hullId":1,"attachments":[{"attachmentId":2,)",
+        R"({"hullId":1,"attachments":[],})",
+        R"({"hullId":"2","attachments":[]})",
+        R"([{"hullId":1}])",
+    };
+    const std::filesystem::path folder = ShipFile(2).parent_path();
+    for (size_t i = 0; i < std::size(refused); ++i)
+    {
+        SCOPED_TRACE(refused[i]);
+        WriteShipFile(2, refused[i]);
+        ShipsRegistry registry(m_config);
+        auto ship = registry.GetPlayerShip(2);
+        EXPECT_EQ(nlohmann::json(*ship), BuiltIn("PlayerShips", 2));
+        EXPECT_TRUE(registry.CommitShipChanges());
+        EXPECT_EQ(nlohmann::json::parse(ReadShipFile(2)), BuiltIn("PlayerShips", 2));
+        const std::string aside =
+            "2.json.unreadable" + (i == 0 ? std::string() : "." + std::to_string(i + 1));
+        EXPECT_EQ(ReadText(folder / aside), refused[i]) << aside;
+    }
+}
+
+TEST_F(ShipsRegistryTest, FileThatCannotBeReadIsNeverWrittenOver)
+{
+    const std::string edited = R"({"hullId":2,"attachments":[{"attachmentId":3,"slotId":1}]})";
+    WriteShipFile(1, edited);
+    {
+        Testing::ScopedUnreadableFile unreadable(ShipFile(1));
+        ShipsRegistry registry(m_config);
+        auto ship = registry.GetPlayerShip(1);
+        EXPECT_EQ(nlohmann::json(*ship), BuiltIn("PlayerShips", 1)) << "something to play with";
+        ship->hullId = 0;
+        EXPECT_FALSE(registry.CommitShipChanges()) << "the failure is reported";
+        Services::Get<IEventBus>()->Post(OnApplicationPaused{});
+    }
+    EXPECT_EQ(ReadShipFile(1), edited);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ShipFile(1).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "1.json only: nothing was moved aside";
+}
+
+TEST_F(ShipsRegistryTest, MembersThisVersionDoesNotKnowAreWrittenBack)
+{
+    WriteShipFile(0, R"({"hullId":1,"paint":"red","attachments":[{"attachmentId":2,"slotId":0}],)"
+                     R"("crew":{"captain":"Ada"}})");
     ShipsRegistry registry(m_config);
-    auto ship = registry.GetPlayerShip(2);
-    EXPECT_EQ(nlohmann::json(*ship), BuiltIn("PlayerShips", 2));
-    EXPECT_TRUE(registry.CommitShipChanges());
-    std::ifstream in(ShipFile(2));
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(nlohmann::json::parse(text.str()), BuiltIn("PlayerShips", 2));
+    registry.GetPlayerShip(0)->hullId = 2;
+    ASSERT_TRUE(registry.CommitShipChanges());
+    const nlohmann::json written = nlohmann::json::parse(ReadShipFile(0));
+    EXPECT_EQ(written["hullId"], 2);
+    EXPECT_EQ(written["paint"], "red");
+    EXPECT_EQ(written["crew"], nlohmann::json({{"captain", "Ada"}}));
+    EXPECT_EQ(written["attachments"], nlohmann::json::parse(R"([{"attachmentId":2,"slotId":0}])"));
 }
 
 TEST_F(ShipsRegistryTest, MissingBuiltInShipIsAFreshHullZeroShip)

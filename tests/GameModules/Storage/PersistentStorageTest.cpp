@@ -8,6 +8,7 @@
 #include "tests/GameModules/Storage/StorageTestFixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -71,6 +72,43 @@ TEST_F(StorageTest, FileBackendRefusesKeysThatLeaveItsFolder)
     EXPECT_FALSE(fs::exists(Engine::DataFolder::PersistentDataPath() / "prefs.json"));
     EXPECT_FALSE(fs::exists(Engine::DataFolder::PersistentDataPath() / "ships"));
     EXPECT_TRUE(m_log.Contains("[Storage] Refused file key"));
+}
+
+// A write killed mid-way leaves its temporary file; the next run clears it out of the folder
+// before it reads or writes anything there.
+TEST_F(StorageTest, FileBackendRemovesTemporariesOfKilledWritesWhenTheFolderIsOpened)
+{
+    const fs::path folder = Engine::DataFolder::PersistentDataPath() / "ships";
+    fs::create_directories(folder);
+    const std::string leftover = ".0.json.tmp." + std::to_string(::getpid()) + ".7";
+    std::ofstream(folder / leftover) << "{\"hullId\":";
+    std::ofstream(folder / "1.json") << "{}";
+    Game::FilePersistentStorage backend("ships");
+    EXPECT_EQ(backend.Get("1", "d"), "{}");
+    EXPECT_FALSE(fs::exists(folder / leftover));
+    EXPECT_TRUE(fs::exists(folder / "1.json"));
+}
+
+TEST_F(StorageTest, FileBackendKeepsAsideWhatCannotBeReadAndNeverWritesOverAnUnreadableFile)
+{
+    Game::FilePersistentStorage backend("ships");
+    const fs::path folder = Engine::DataFolder::PersistentDataPath() / "ships";
+    ASSERT_TRUE(backend.Set("3", "garbage"));
+    EXPECT_TRUE(backend.KeepAside("3"));
+    EXPECT_FALSE(backend.KeepAside("3")) << "nothing left to keep";
+    EXPECT_EQ(Engine::Files::ReadText(folder / "3.json.unreadable"), "garbage");
+    EXPECT_TRUE(backend.Set("3", "new"));
+
+    ASSERT_TRUE(backend.Set("4", "the player's ship"));
+    {
+        Testing::ScopedUnreadableFile unreadable(folder / "4.json");
+        EXPECT_EQ(backend.Get("4", "d"), "");
+        EXPECT_FALSE(backend.Set("4", "default ship"));
+    }
+    EXPECT_FALSE(backend.Set("4", "default ship")) << "not until it has been read again";
+    EXPECT_EQ(Engine::Files::ReadText(folder / "4.json"), "the player's ship");
+    EXPECT_EQ(backend.Get("4", "d"), "the player's ship");
+    EXPECT_TRUE(backend.Set("4", "edited ship"));
 }
 
 class TextAssetBackendTest : public StorageTest

@@ -91,13 +91,16 @@ TEST_F(TypedJsonStorageTest, DestroyedStoreIsNoLongerCalledOnPause)
     EXPECT_FALSE(Engine::Files::Exists(ShipFile("0")));
 }
 
-TEST_F(TypedJsonStorageTest, BadFileGivesAFreshRecord)
+// The fresh record's first commit must not destroy the text it could not read.
+TEST_F(TypedJsonStorageTest, BadFileGivesAFreshRecordAndIsKeptAside)
 {
     ASSERT_TRUE(Engine::Files::WriteTextAtomic(ShipFile("5"), "{\"hullId\":"));
     auto store = ShipsStore();
     EXPECT_FALSE(store->Exists("5"));
     EXPECT_EQ(store->GetRef("5")->restoredCalls, 0);
     EXPECT_TRUE(m_log.Contains("[Storage]"));
+    ASSERT_TRUE(store->Commit("5"));
+    EXPECT_EQ(Engine::Files::ReadText(ShipFile("5").string() + ".unreadable"), "{\"hullId\":");
 }
 
 TEST_F(TypedJsonStorageTest, MismatchAbsenceAndEraseFollowTheKey)
