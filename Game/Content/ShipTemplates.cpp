@@ -121,7 +121,9 @@ void BuildCannon(GameObject& root)
 void BuildHarpoonLauncher(GameObject& root)
 {
     BuildAttachmentRoot(root);
-    AddChild(root, LAUNCH_POINT, {0.0f, 0.2f, 0.35f});
+    // Level with the slot: the sight runs at half the launch point's height, and from the
+    // tallest deck it must still meet a skiff's low hull.
+    AddChild(root, LAUNCH_POINT, {0.0f, 0.0f, 0.35f});
     Visuals::DressHarpoonLauncher(root);
 }
 

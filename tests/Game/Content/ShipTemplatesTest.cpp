@@ -7,6 +7,7 @@
 #include "Game/Match/Bomb.h"
 #include "Game/Match/GameFinished.h"
 #include "Game/Match/MatchRules.h"
+#include "Game/Match/MoveForward.h"
 #include "GameModules/Frame/GameEvents.h"
 #include "tests/Game/Match/MatchFixture.h"
 
@@ -48,7 +49,7 @@ struct TowRun
     float seconds = 0.0f;
 };
 
-class TowTest : public MatchTest
+class HullTemplatesTest : public MatchTest
 {
 protected:
     // A lone ship of `hull` sails onto the bomb, `offset` across from its centre line, and
@@ -84,7 +85,7 @@ protected:
     Game::Subscriptions m_subscriptions;
 };
 
-TEST_F(TowTest, EveryHullCarriesTheBombLevelAndStraightOverTheLine)
+TEST_F(HullTemplatesTest, EveryHullCarriesTheBombLevelAndStraightOverTheLine)
 {
     struct Case
     {
@@ -114,6 +115,41 @@ TEST_F(TowTest, EveryHullCarriesTheBombLevelAndStraightOverTheLine)
         World().CloseScene(World().ActiveSceneId());
         World().SetActiveScene(World().CreateScene("Again"));
     }
+}
+
+// Each weapon, fitted to the bow of each hull, against each hull lying still ahead of it on
+// the water, away from the bomb: it must hurt it. Nothing else on the sea deals damage.
+TEST_F(HullTemplatesTest, EveryWeaponHitsEveryHullItFaces)
+{
+    const struct
+    {
+        const char* name;
+        int attachment;
+    } weapons[] = {{"saw", SAW}, {"cannon", CANNON}, {"harpoon", HARPOON}, {"bumper", BUMPER}};
+    const struct
+    {
+        const char* name;
+        int hull;
+    } hulls[] = {{"skiff", SKIFF}, {"frigate", FRIGATE}, {"dreadnought", DREADNOUGHT}};
+    for (const auto& carrier : hulls)
+        for (const auto& weapon : weapons)
+            for (const auto& target : hulls)
+            {
+                SCOPED_TRACE(std::string(weapon.name) + " on a " + carrier.name + " against a " +
+                             target.name);
+                BuildMatch();
+                Launch(Def(carrier.hull, {{weapon.attachment, 0}}), {-5.0f, 0.0f, -5.0f},
+                       Game::PlayerId::LocalPlayer);
+                Game::Ship* victim = Launch(Def(target.hull), {-5.0f, 0.0f, 3.0f}, Game::PlayerId::Bot);
+                victim->GetComponent<Game::MoveForward>()->SetEnabled(false);
+                Game::Health& health = *victim->GetHealth();
+                const int frames = 50 * 15;
+                for (int i = 0; i < frames && health.Value() >= health.FullValue(); ++i)
+                    RunFrames(1);
+                EXPECT_LT(health.Value(), health.FullValue()) << "untouched after 15 s";
+                World().CloseScene(World().ActiveSceneId());
+                World().SetActiveScene(World().CreateScene("Again"));
+            }
 }
 
 } // namespace

@@ -175,7 +175,6 @@ TEST_F(WeaponsTest, TheHarpoonSightSeesOnlyEnemyShipsOnTheShipLayer)
     wall.SetLayer(Game::GameLayers::Dock);
     wall.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
     wall.AddComponent<Engine::BoxCollider>(Engine::Vector3(3.0f, 3.0f, 0.2f));
-    // Frigates: the sight runs at half the launcher's height, over a skiff's low deck.
     Game::Ship* friendShip = Hold(Launch(Def(FRIGATE), {3.0f, 0.0f, 2.0f}, Game::PlayerId::LocalPlayer));
     Game::Ship* enemy = Hold(Launch(Def(FRIGATE), {0.0f, 0.0f, 2.0f}, Game::PlayerId::Bot));
     RunFrames(1);
