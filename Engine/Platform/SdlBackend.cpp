@@ -65,6 +65,18 @@ void KeepGLDriverLoaded()
 
 bool SdlBackend::CanOpenDisplay(std::string* reason)
 {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without an X or Wayland display there is nothing to probe, and probing Wayland only
+    // prints libwayland's complaints.
+    const auto set = [](const char* value) { return value && *value; };
+    if (!set(SDL_getenv("DISPLAY")) && !set(SDL_getenv("WAYLAND_DISPLAY")) &&
+        !set(SDL_GetHint(SDL_HINT_VIDEODRIVER)))
+    {
+        if (reason)
+            *reason = "no display";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         SetSdlError(reason, "no video");
@@ -72,7 +84,12 @@ bool SdlBackend::CanOpenDisplay(std::string* reason)
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool hasGl = driver && std::strcmp(driver, "dummy") != 0;
-    const bool hasDisplay = SDL_GetNumVideoDisplays() > 0;
+    // With no display SDL falls back to its offscreen driver, whose window nobody sees: it
+    // counts only when it was asked for (screenshots ask for it).
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool unaskedOffscreen =
+        driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0);
+    const bool hasDisplay = SDL_GetNumVideoDisplays() > 0 && !unaskedOffscreen;
     if (reason && !hasGl)
         *reason = "the video driver has no OpenGL";
     else if (reason && !hasDisplay)
@@ -363,8 +380,9 @@ bool SdlBackend::SaveScreenshot(const std::string& path) const
     // Encoded in memory, then written whole: an interrupted run never leaves half a picture
     // in place of an earlier one.
     std::string png;
-    const auto append = [](void* context, void* data, int size)
-    { static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size)); };
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
     if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0 ||
         !Files::WriteTextAtomic(path, png))
     {

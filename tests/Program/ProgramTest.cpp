@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -242,10 +243,28 @@ TEST(ProgramResourcesTest, BrokenConfigurationStopsStartUpNamingTheFile)
 
 TEST(ProgramDisplayTest, NoDisplayPlaysAHeadlessMatchInstead)
 {
-    const Outcome outcome = RunProgram("--seed 3", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11");
-    EXPECT_EQ(outcome.status, 0) << outcome.output;
-    EXPECT_NE(outcome.output.find("no display available"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("match 1: winner="), std::string::npos) << outcome.output;
+    const struct
+    {
+        const char* name;
+        const char* environment;
+    } cases[] = {
+        // What a player's machine without a display has: no driver asked for. SDL would fall
+        // back to its invisible offscreen window, which must not count as a display.
+        {"no driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
+        {"a driver that finds no display", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A run that hangs ends as a failure instead of stopping the test suite.
+        const Outcome outcome = RunProgram("--seed 3", std::string(c.environment) + " timeout 120");
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        // One line about the display, then exactly the usual lines of one headless match.
+        EXPECT_EQ(outcome.output.rfind("navalbattle: no display available", 0), 0u) << outcome.output;
+        EXPECT_NE(outcome.output.find("\nseed: 3\nmatch 1: winner="), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("\nsummary: matches=1 "), std::string::npos) << outcome.output;
+        EXPECT_EQ(4, std::count(outcome.output.begin(), outcome.output.end(), '\n')) << outcome.output;
+    }
 }
 
 } // namespace
