@@ -86,6 +86,11 @@ void Log::SetMinimumLevel(LogLevel level)
     g_minimumLevel = level;
 }
 
+bool Log::IsEnabled(LogLevel level) noexcept
+{
+    return level >= g_minimumLevel;
+}
+
 std::string_view Log::LevelName(LogLevel level) noexcept
 {
     switch (level)

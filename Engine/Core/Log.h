@@ -36,6 +36,8 @@ public:
     static LogSink SetSink(LogSink sink);
     // Lines below this level are dropped (the headless runner keeps only warnings and up).
     static void SetMinimumLevel(LogLevel level);
+    // Whether a line of this level is written: callers skip building lines nobody reads.
+    [[nodiscard]] static bool IsEnabled(LogLevel level) noexcept;
 
     [[nodiscard]] static std::string_view LevelName(LogLevel level) noexcept;
 };
