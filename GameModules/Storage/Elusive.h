@@ -19,7 +19,9 @@ public:
 };
 
 // Owns its concealer: Reveal must see the masking of the last Set, which a concealer shared
-// with another value would change under it. Moves, but does not copy (see ElusiveInt).
+// with another value would change under it. Neither copies nor moves: a moved-from value
+// would have no box to read and no concealer to mask its next Set (ElusiveInt copies and
+// moves with a concealer of its own for each value).
 template <class T> class Elusive
 {
 public:
@@ -28,8 +30,8 @@ public:
     {
         Set(newValue);
     }
-    Elusive(Elusive&&) noexcept = default;
-    Elusive& operator=(Elusive&&) noexcept = default;
+    Elusive(const Elusive&) = delete;
+    Elusive& operator=(const Elusive&) = delete;
 
     void Set(T newValue)
     {

@@ -22,8 +22,13 @@ public:
         Set(other.Get());
         return *this;
     }
-    ElusiveInt(ElusiveInt&&) noexcept = default;
-    ElusiveInt& operator=(ElusiveInt&&) noexcept = default;
+    // A move is a copy: the source stays a readable, masked value.
+    ElusiveInt(ElusiveInt&& other) : ElusiveInt(other.Get()) {}
+    ElusiveInt& operator=(ElusiveInt&& other)
+    {
+        Set(other.Get());
+        return *this;
+    }
 
     friend bool operator==(const ElusiveInt& a, const ElusiveInt& b) { return a.Get() == b.Get(); }
 };

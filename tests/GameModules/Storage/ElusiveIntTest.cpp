@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -57,6 +58,31 @@ TEST(ElusiveIntTest, CopiesAreIndependent)
     EXPECT_EQ(b.Get(), 8);
     a = b;
     EXPECT_EQ(a.Get(), 8);
+}
+
+// A moved-from value is still a value: it reads back, and what is set on it stays masked.
+TEST(ElusiveIntTest, MovedFromValueReadsAndMasksItsNextSet)
+{
+    ElusiveInt source(41);
+    ElusiveInt moved(std::move(source));
+    EXPECT_EQ(moved.Get(), 41);
+    EXPECT_EQ(source.Get(), 41); // NOLINT(bugprone-use-after-move): what this test is about
+    source.Set(1000);
+    EXPECT_EQ(source.Get(), 1000);
+    EXPECT_NE(source.MaskedValue(), 1000);
+
+    ElusiveInt assigned(5);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Get(), 41);
+    moved.Set(77); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.Get(), 77);
+    EXPECT_NE(moved.MaskedValue(), 77);
+
+    std::vector<ElusiveInt> grown;
+    for (int i = 0; i < 20; ++i)
+        grown.emplace_back(i); // moves every element on each reallocation
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(grown[static_cast<size_t>(i)].Get(), i);
 }
 
 struct TokenCase
