@@ -51,6 +51,23 @@ public:
     virtual void OnDataBreachDetected() = 0;
 };
 
+// Declares a record's JSON like NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT, except that a
+// member present in the text is read into the record's own field: a type that keeps its
+// value for a token it can't read (ElusiveInt) then keeps the field's constructor value,
+// not that of a default-built one. Records holding such types use this.
+#define STORAGE_RECORD_READ_MEMBER(member)                                                         \
+    if (const auto found = nlohmann_json_j.find(#member); found != nlohmann_json_j.end())          \
+        found->get_to(nlohmann_json_t.member);
+#define DEFINE_STORAGE_RECORD_JSON(Type, ...)                                                      \
+    friend void to_json(nlohmann::json& nlohmann_json_j, const Type& nlohmann_json_t)              \
+    {                                                                                              \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                   \
+    }                                                                                              \
+    friend void from_json(const nlohmann::json& nlohmann_json_j, Type& nlohmann_json_t)            \
+    {                                                                                              \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(STORAGE_RECORD_READ_MEMBER, __VA_ARGS__))         \
+    }
+
 // A record type the stores accept: derives from IStorageData, has a public parameterless
 // constructor and nlohmann conversions both ways.
 template <class T>

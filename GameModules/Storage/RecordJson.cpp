@@ -8,8 +8,8 @@ namespace Game
 namespace
 {
 
-// Float-form numbers at least this large are refused: converting them to a 32-bit field is
-// undefined, and no stored record holds such values.
+// Float-form numbers at least this large can't go into a 32-bit field: the conversion is
+// undefined. Double fields take them (a time in milliseconds is about 1.7e12).
 constexpr double kLargestFloat = 2147483648.0;
 // A float field gives back its value to about seven digits.
 constexpr double kFloatTolerance = 1e-6;
@@ -42,21 +42,6 @@ bool NestsDeeperThan(std::string_view text, int limit)
         else if (c == '}' || c == ']')
             --depth;
     }
-    return false;
-}
-
-// True when a float-form number in the tree is not finite or too large for any field.
-bool HasHugeFloat(const nlohmann::json& json)
-{
-    if (json.is_number_float())
-    {
-        const double value = json.get<double>();
-        return !std::isfinite(value) || std::fabs(value) >= kLargestFloat;
-    }
-    if (json.is_structured())
-        for (const auto& element : json)
-            if (HasHugeFloat(element))
-                return true;
     return false;
 }
 
@@ -105,11 +90,6 @@ std::optional<nlohmann::json> RecordJson::ParseObject(std::string_view text, std
     if (!json.is_object())
     {
         LogRefused(where, "not a JSON object");
-        return std::nullopt;
-    }
-    if (HasHugeFloat(json))
-    {
-        LogRefused(where, "a number is too large");
         return std::nullopt;
     }
     StripNullMembers(json);
@@ -165,30 +145,61 @@ void RecordJson::AddUnknownMembers(nlohmann::json& json, const nlohmann::json& u
     }
 }
 
-bool RecordJson::NumbersSurvive(const nlohmann::json& stored, const nlohmann::json& rewritten)
+void RecordJson::TameHugeFloats(nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where)
+{
+    if (json.is_number_float())
+    {
+        const double value = json.get<double>();
+        if (!std::isfinite(value) || std::fabs(value) >= kLargestFloat)
+        {
+            where.push_back(at);
+            json = 0.0;
+        }
+    }
+    else if (json.is_object())
+    {
+        for (auto it = json.begin(); it != json.end(); ++it)
+            TameHugeFloats(*it, at / it.key(), where);
+    }
+    else if (json.is_array())
+    {
+        for (size_t i = 0; i < json.size(); ++i)
+            TameHugeFloats(json[i], at / i, where);
+    }
+}
+
+std::vector<RecordJson::Pointer> RecordJson::NotFloatFields(const std::vector<Pointer>& where,
+                                                            const nlohmann::json& shape)
+{
+    std::vector<Pointer> fields;
+    for (const Pointer& pointer : where)
+        if (shape.contains(pointer) && !shape[pointer].is_number_float())
+            fields.push_back(pointer);
+    return fields; // members the record does not have are not read at all
+}
+
+void RecordJson::ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten, const Pointer& at,
+                                std::vector<Pointer>& where)
 {
     if (stored.is_object() && rewritten.is_object())
     {
         for (auto it = stored.begin(); it != stored.end(); ++it)
             if (auto found = rewritten.find(it.key()); found != rewritten.end())
-                if (!NumbersSurvive(*it, *found))
-                    return false;
-        return true;
+                ChangedNumbers(*it, *found, at / it.key(), where);
     }
-    if (stored.is_array() && rewritten.is_array())
+    else if (stored.is_array() && rewritten.is_array())
     {
         const size_t count = std::min(stored.size(), rewritten.size());
         for (size_t i = 0; i < count; ++i)
-            if (!NumbersSurvive(stored[i], rewritten[i]))
-                return false;
-        return true;
+            ChangedNumbers(stored[i], rewritten[i], at / i, where);
     }
-    if (stored.is_number() && rewritten.is_number())
-        return SameNumber(stored, rewritten);
-    // nlohmann reads booleans into number fields and numbers into boolean ones.
-    if ((stored.is_boolean() && rewritten.is_number()) || (stored.is_number() && rewritten.is_boolean()))
-        return false;
-    return true;
+    else if (stored.is_number() && rewritten.is_number())
+    {
+        if (!SameNumber(stored, rewritten))
+            where.push_back(at);
+    }
+    else if ((stored.is_boolean() && rewritten.is_number()) || (stored.is_number() && rewritten.is_boolean()))
+        where.push_back(at); // nlohmann reads booleans into number fields and numbers into boolean ones
 }
 
 void RecordJson::LogRefused(std::string_view where, std::string_view reason)

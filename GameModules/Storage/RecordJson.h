@@ -1,8 +1,10 @@
 #pragma once
-// Records to JSON text and back, shared by the stores. Reading is defensive: text that is not
-// a JSON object, nests deeper than kMaxDepth, holds numbers no field can take, or has members
-// of the wrong type yields no record (the reason is logged with the "[Storage]" tag), never a
-// crash and never a half-read record.
+// Records to JSON text and back, shared by the stores and the configuration assets. Reading
+// is defensive: text that is not a JSON object, nests deeper than kMaxDepth, holds numbers
+// its fields can't take, or has members of the wrong type yields no record (the reason is
+// logged with the "[Storage]" tag), never a crash, never an undefined conversion and never a
+// half-read record. Members whose type reads tokens by its own rules (a concealed integer
+// keeps its value for a token it can't read) are left to that type.
 
 #include "Engine/Core/Log.h"
 #include "GameModules/Storage/IStorageData.h"
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Game
 {
@@ -62,15 +65,16 @@ public:
             return nullptr;
         if (stored)
             *stored = *parsed;
+        std::string reason;
+        std::optional<T> read = Read<T>(*parsed, reason);
+        if (!read)
+        {
+            LogRefused(where, reason);
+            return nullptr;
+        }
         try
         {
-            auto record = std::make_shared<T>();
-            parsed->get_to(*record);
-            if (!NumbersSurvive(*parsed, ToJson(*record)))
-            {
-                LogRefused(where, "a number does not fit its field");
-                return nullptr;
-            }
+            auto record = std::make_shared<T>(std::move(*read));
             if constexpr (std::is_base_of_v<IDataOnRestored, T>)
                 record->OnRestoredFromStorage();
             return record;
@@ -79,6 +83,48 @@ public:
         {
             LogRefused(where, error.what());
             return nullptr;
+        }
+    }
+
+    // `json` read into a T, or none with `reason` set. Numbers are checked against the fields
+    // that receive them: a float-form number no integer field can hold is never converted to
+    // one (that is undefined), and a number that would change on its way into its field
+    // (wrapped, cut, a boolean read as a number) refuses the whole value.
+    template <class T> [[nodiscard]] static std::optional<T> Read(const nlohmann::json& json, std::string& reason)
+    {
+        try
+        {
+            // First with such numbers tamed, to learn which members are integer fields.
+            std::vector<nlohmann::json::json_pointer> huge;
+            nlohmann::json tame = json;
+            TameHugeFloats(tame, nlohmann::json::json_pointer(), huge);
+            std::vector<nlohmann::json::json_pointer> suspects;
+            if (!huge.empty())
+            {
+                T shape{};
+                tame.get_to(shape);
+                suspects = NotFloatFields(huge, nlohmann::json(shape));
+                if (!ReadTheirOwnTokens<T>(tame, suspects))
+                {
+                    reason = "a number is too large for its field";
+                    return std::nullopt;
+                }
+            }
+            T record{};
+            json.get_to(record);
+            std::vector<nlohmann::json::json_pointer> changed;
+            ChangedNumbers(json, nlohmann::json(record), nlohmann::json::json_pointer(), changed);
+            if (!ReadTheirOwnTokens<T>(json, changed))
+            {
+                reason = "a number does not fit its field";
+                return std::nullopt;
+            }
+            return record;
+        }
+        catch (const std::exception& error)
+        {
+            reason = error.what();
+            return std::nullopt;
         }
     }
 
@@ -93,11 +139,43 @@ public:
     [[nodiscard]] static nlohmann::json UnknownMembers(const nlohmann::json& stored, const nlohmann::json& known);
     // Puts `unknown` (from UnknownMembers) back into a record's JSON before it is written.
     static void AddUnknownMembers(nlohmann::json& json, const nlohmann::json& unknown);
-    // True when every number of `stored` reads back the same from the record built from it
-    // (`rewritten`): catches integers wrapped into a smaller field, fractions cut off, and
-    // booleans read as numbers.
-    [[nodiscard]] static bool NumbersSurvive(const nlohmann::json& stored, const nlohmann::json& rewritten);
     static void LogRefused(std::string_view where, std::string_view reason);
+
+private:
+    using Pointer = nlohmann::json::json_pointer;
+
+    // Replaces every float-form number that no 32-bit integer could hold (or that is not
+    // finite) by 0.0, noting where it was.
+    static void TameHugeFloats(nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where);
+    // Those of `where` that the record's JSON (`shape`) holds as something other than a float.
+    [[nodiscard]] static std::vector<Pointer> NotFloatFields(const std::vector<Pointer>& where,
+                                                             const nlohmann::json& shape);
+    // Where a number of `stored` does not read back the same from the record built from it
+    // (`rewritten`): integers wrapped into a smaller field, fractions cut off, booleans read
+    // as numbers and numbers read as booleans.
+    static void ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten, const Pointer& at,
+                               std::vector<Pointer>& where);
+    // True when the members at `where` read tokens by their own rules: with text put there
+    // the record still reads, which no number or boolean field allows.
+    template <class T>
+    [[nodiscard]] static bool ReadTheirOwnTokens(const nlohmann::json& json, const std::vector<Pointer>& where)
+    {
+        if (where.empty())
+            return true;
+        nlohmann::json probe = json;
+        for (const Pointer& pointer : where)
+            probe[pointer] = "?";
+        try
+        {
+            T record{};
+            probe.get_to(record);
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
 };
 
 } // namespace Game

@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "{\"score\":123456789012345678901234567890,\"name\":\"x\"}"},
                       BadText{"float overflow", "{\"score\":1e400,\"name\":\"x\"}"},
                       BadText{"huge float", "{\"volume\":1e300,\"name\":\"x\"}"},
+                      BadText{"huge float for int", "{\"score\":1e12,\"name\":\"x\"}"},
+                      BadText{"huge float in a list", "{\"slots\":[{\"id\":-3e9}],\"name\":\"x\"}"},
                       BadText{"deep nesting", "{\"name\":\"x\",\"deep\":" + std::string(100000, '[') +
                                                   std::string(100000, ']') + "}"}),
     [](const auto& info)
@@ -143,6 +145,54 @@ INSTANTIATE_TEST_SUITE_P(
         std::erase(name, ' ');
         return name;
     });
+
+// The reader takes back whatever the writer wrote, however wide.
+TEST_F(DefaultJsonStorageTest, WideNumbersTheWriterWroteAreRestored)
+{
+    {
+        DefaultJsonStorage storage(Converters());
+        auto times = storage.GetRef<Game::TestTimes>();
+        times->lastSeenMs = 1.7e12;
+        times->totalMs = 9'000'000'000'000;
+        times->visits = 2'147'483'647;
+        ASSERT_TRUE(storage.Commit<Game::TestTimes>());
+    }
+    ReopenPrefs();
+    DefaultJsonStorage storage(Converters());
+    const auto times = storage.GetRef<Game::TestTimes>();
+    EXPECT_EQ(times->lastSeenMs, 1.7e12);
+    EXPECT_EQ(times->totalMs, 9'000'000'000'000);
+    EXPECT_EQ(times->visits, 2'147'483'647);
+    EXPECT_EQ(m_log.Count(Engine::LogLevel::Warning), 0);
+}
+
+struct ConcealedTokenCase
+{
+    const char* coins; // the JSON token stored for the concealed member
+    int32_t expected;
+};
+
+// A token the concealed integer can't read keeps its existing value; the rest of the record
+// restores around it.
+TEST_F(DefaultJsonStorageTest, BadConcealedTokenKeepsItsValueAndTheRestRestores)
+{
+    const ConcealedTokenCase cases[] = {
+        {"true", 9}, {"12.5", 9}, {"3000000000", 9}, {"1e12", 9},  {"\"abc\"", 9},
+        {"{}", 9},   {"[1]", 9},  {"\"44\"", 44},    {"12.0", 12},
+    };
+    for (const ConcealedTokenCase& c : cases)
+    {
+        SCOPED_TRACE(c.coins);
+        PlayerPrefs::SetString(kProfileKey,
+                               std::string(R"({"name":"Ann","score":5,"coins":)") + c.coins + "}");
+        DefaultJsonStorage storage(Converters());
+        const auto profile = storage.GetRef<TestProfile>();
+        EXPECT_EQ(profile->restoredCalls, 1);
+        EXPECT_EQ(profile->name, "Ann");
+        EXPECT_EQ(profile->score, 5);
+        EXPECT_EQ(profile->coins.Get(), c.expected);
+    }
+}
 
 TEST_F(DefaultJsonStorageTest, MissingOrNullMembersKeepConstructorValues)
 {
@@ -236,6 +286,13 @@ TEST_F(DefaultJsonStorageTest, SecuredRecordCarriesTheDigestOfItsText)
     const std::string text = PlayerPrefs::GetString(kSecuredKey);
     EXPECT_EQ(PlayerPrefs::GetString(kSecuredHashKey), Game::StorageDigest::Sha1Base64(text));
     EXPECT_EQ(PlayerPrefs::GetString(kSecuredHashKey).size(), 28u);
+
+    storage.Erase<TestSecured>();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kSecuredKey));
+    EXPECT_FALSE(PlayerPrefs::HasKey(kSecuredHashKey)) << "the digest goes with its text";
+    ASSERT_TRUE(PlayerPrefs::Save());
+    ReopenPrefs();
+    EXPECT_FALSE(PlayerPrefs::HasKey(kSecuredHashKey));
 }
 
 struct TamperCase

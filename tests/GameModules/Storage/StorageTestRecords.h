@@ -34,7 +34,16 @@ struct TestProfile : IStorageData, IDataNullInitialized, IDataOnCreated, IDataOn
     void OnCreatedInStorage() override { ++createdCalls; }
     void OnRestoredFromStorage() override { ++restoredCalls; }
 
-    NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(TestProfile, name, title, score, volume, flag, slots, coins)
+    DEFINE_STORAGE_RECORD_JSON(TestProfile, name, title, score, volume, flag, slots, coins)
+};
+
+// Wide numbers as a record may hold them: a time in milliseconds needs a double.
+struct TestTimes : IStorageData
+{
+    double lastSeenMs = 0.0;
+    int64_t totalMs = 0;
+    int32_t visits = 0;
+    NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(TestTimes, lastSeenMs, totalMs, visits)
 };
 
 struct TestSecured : IStorageData, IDataSecured
