@@ -127,6 +127,9 @@ void DefaultJsonStorage::OverrideErased(const RecordType& type, std::shared_ptr<
 void DefaultJsonStorage::EraseErased(const RecordType& type)
 {
     Engine::PlayerPrefs::DeleteKey(DataKey(type.type));
+    // A digest left behind would outlive its text and vouch for nothing.
+    if (type.secured)
+        Engine::PlayerPrefs::DeleteKey(HashKey(type.type));
     std::erase_if(m_data, [&](const Entry& entry) { return entry.type->type == type.type; });
 }
 
