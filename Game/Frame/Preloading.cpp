@@ -13,6 +13,9 @@
 #include "Game/Presentation/DefaultAudioManager.h"
 #include "Game/Presentation/IAudioManager.h"
 #include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Backend/DefaultServerManager.h"
+#include "GameModules/Backend/MarlinServerDelegate.h"
+#include "GameModules/Backend/OrbisGeoLocation.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Frame/SessionTracker.h"
@@ -49,6 +52,23 @@ void CreateStorage()
 {
     JsonConverterList converters{std::make_shared<ElusiveIntJsonConverter>()};
     Services::Set<IStorage>(std::make_shared<DefaultJsonStorage>(std::move(converters)));
+}
+
+void CreateServerDelegate()
+{
+    Services::Set<IServerDelegate>(std::make_shared<MarlinServerDelegate>());
+}
+
+// Subscribes to the bus and reads the credentials through the delegate: both come first.
+void CreateServerManager()
+{
+    Services::Set<IServerManager>(std::make_shared<DefaultServerManager>());
+}
+
+// Sends its first request at once; the answer arrives in a later frame.
+void CreateGeoLocation()
+{
+    Services::Set<IGeoLocation>(std::make_shared<OrbisGeoLocation>());
 }
 
 // Without the catalogue there is no game: the message names the file.
@@ -92,7 +112,6 @@ void CreateInitializationBehaviour()
 }
 
 // The order is fixed. Slots of services that come with later modules, in their places:
-//   5 IServerDelegate, 6 IServerManager, 7 IGeoLocation  (between storage and the registry)
 //   10 RateMe initialisation, 11 NetworkManager from "NetworkManagerHolder"
 //                                         (between the audio manager and the debug info)
 constexpr std::array STEPS{
@@ -100,6 +119,9 @@ constexpr std::array STEPS{
     Preloading::Step{"EventBus", &CreateEventBus},
     Preloading::Step{"SessionTracker", &CreateSessionTracker},
     Preloading::Step{"Storage", &CreateStorage},
+    Preloading::Step{"ServerDelegate", &CreateServerDelegate},
+    Preloading::Step{"ServerManager", &CreateServerManager},
+    Preloading::Step{"GeoLocation", &CreateGeoLocation},
     Preloading::Step{"ShipsRegistry", &CreateShipsRegistry},
     Preloading::Step{"AudioManager", &CreateAudioManager},
     Preloading::Step{"ObjectTrackerDebugInfo", &CreateObjectTrackerDebugInfo},

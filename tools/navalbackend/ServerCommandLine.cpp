@@ -33,6 +33,7 @@ sigset_t StopSignals()
 ServerCommandLine ParseServerCommandLine(std::span<const std::string_view> arguments)
 {
     ServerCommandLine options;
+    options.settings.port = DEFAULT_PORT;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string_view name = arguments[i];
@@ -94,7 +95,7 @@ ServerCommandLine ParseServerCommandLine(std::span<const std::string_view> argum
 std::string ServerUsageText()
 {
     return "usage: navalbackend [options]\n\n"
-           "  --port P             listen on port P (0 picks a free one; default 0)\n"
+           "  --port P             listen on port P (0 picks a free one; default 8765)\n"
            "  --host H             listen address (default 127.0.0.1)\n"
            "  --db FILE|URL        SQLite file (default navalbackend.sqlite) or postgresql://...\n"
            "  --cert C --key K     serve HTTPS with this certificate and key (PEM)\n"

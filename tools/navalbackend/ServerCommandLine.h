@@ -15,6 +15,9 @@
 namespace NavalBackend
 {
 
+// The port the game's Local environment expects.
+inline constexpr int DEFAULT_PORT = 8765;
+
 struct ServerCommandLine
 {
     ServerSettings settings;

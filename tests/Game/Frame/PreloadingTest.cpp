@@ -5,6 +5,9 @@
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
 #include "Game/Presentation/IAudioManager.h"
 #include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Backend/IGeoLocation.h"
+#include "GameModules/Backend/IServerDelegate.h"
+#include "GameModules/Backend/IServerManager.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Frame/SessionTracker.h"
@@ -43,6 +46,7 @@ TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
     for (const Preloading::Step& step : Preloading::Steps())
         names.emplace_back(step.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage",
+                                               "ServerDelegate", "ServerManager", "GeoLocation",
                                                "ShipsRegistry", "AudioManager", "ObjectTrackerDebugInfo",
                                                "InitializationBehaviour"}));
 }
@@ -56,11 +60,15 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     // The session tracker found the bus already registered when it posted its first event.
     EXPECT_FALSE(m_log.Contains("no IEventBus"));
     EXPECT_NE(Services::Get<IStorage>(), nullptr);
+    EXPECT_NE(Services::Get<IServerDelegate>(), nullptr);
+    EXPECT_NE(Services::Get<IServerManager>(), nullptr);
+    EXPECT_NE(Services::Get<IGeoLocation>(), nullptr);
     EXPECT_NE(Services::Get<ShipsRegistry>(), nullptr);
     EXPECT_NE(Services::Get<IAudioManager>(), nullptr);
     EXPECT_EQ(KeptObjectNames(),
-              (std::vector<std::string>{"SessionTracker", "PauseListener", "AudioManagerHolder",
-                                        "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
+              (std::vector<std::string>{"SessionTracker", "PauseListener", "ServerRequester",
+                                        "AudioManagerHolder", "ObjectTrackerDebugInfo",
+                                        "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);
 }
