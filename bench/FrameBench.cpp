@@ -138,6 +138,30 @@ void BM_TrackerGetAny(benchmark::State& state)
 }
 BENCHMARK(BM_TrackerGetAny);
 
+// Registering N components one after another, then removing them: each addition and
+// removal costs the same whatever the group holds, so the time per item stays flat as N
+// grows (it grew with N when every addition scanned the group).
+void BM_TrackerAddRemove(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Engine::World world;
+    std::vector<Boat*> boats;
+    for (int i = 0; i < count; ++i)
+        boats.push_back(&Engine::GameObject::Create("boat").AddComponent<Boat>());
+    const Engine::TypeKey type = Engine::TypeKeyOf<Boat>();
+    Game::ObjectTracker::Clear(type);
+    for (auto _ : state)
+    {
+        for (Boat* boat : boats)
+            Game::ObjectTracker::Add(*boat, type);
+        for (Boat* boat : boats)
+            Game::ObjectTracker::Remove(Engine::Ref<Engine::Component>(*boat), type);
+    }
+    benchmark::DoNotOptimize(Game::ObjectTracker::Count(type));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TrackerAddRemove)->Arg(1000)->Arg(10000)->Arg(100000);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -22,11 +22,6 @@ const std::shared_ptr<ObjectsPool>& EmptyPool()
     return empty;
 }
 
-bool SameObject(const Engine::Ref<Engine::Component>& a, const Engine::Ref<Engine::Component>& b) noexcept
-{
-    return a.RawHandle() == b.RawHandle();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -49,9 +44,9 @@ void ObjectsPool::Unlock()
             AddNow(operation.someObject);
         else
             RemoveNow(operation.someObject);
+        NoteChange();
     }
     m_delayedOperations.clear();
-    DropDestroyed();
 }
 
 void ObjectsPool::Add(Engine::Component& someObject)
@@ -59,7 +54,7 @@ void ObjectsPool::Add(Engine::Component& someObject)
     const Engine::Ref<Engine::Component> ref(someObject);
     if (TryAddDelayedOperation(true, ref))
         return;
-    DropDestroyed();
+    NoteChange();
     AddNow(ref);
 }
 
@@ -68,7 +63,7 @@ void ObjectsPool::Remove(const Engine::Ref<Engine::Component>& someObject)
     if (TryAddDelayedOperation(false, someObject))
         return;
     RemoveNow(someObject);
-    DropDestroyed();
+    NoteChange();
 }
 
 bool ObjectsPool::TryAddDelayedOperation(bool isAddition, const Engine::Ref<Engine::Component>& someObject)
@@ -83,23 +78,35 @@ void ObjectsPool::AddNow(const Engine::Ref<Engine::Component>& someObject)
 {
     if (!someObject)
         return; // died while its addition was queued
-    const bool present = std::any_of(m_objects.begin(), m_objects.end(),
-                                     [&](const auto& entry) { return SameObject(entry, someObject); });
-    if (!present)
+    if (m_indexOf.try_emplace(someObject.RawHandle().get(), m_objects.size()).second)
         m_objects.push_back(someObject);
 }
 
 void ObjectsPool::RemoveNow(const Engine::Ref<Engine::Component>& someObject)
 {
-    auto found = std::find_if(m_objects.begin(), m_objects.end(),
-                              [&](const auto& entry) { return SameObject(entry, someObject); });
-    if (found != m_objects.end())
-        m_objects.erase(found);
+    const auto found = m_indexOf.find(someObject.RawHandle().get());
+    if (found == m_indexOf.end())
+        return;
+    m_objects[found->second].Reset();
+    m_indexOf.erase(found);
+    ++m_removedEntries;
+}
+
+void ObjectsPool::NoteChange()
+{
+    if (++m_changesSinceCompaction * 2 < m_objects.size())
+        return;
+    DropDestroyed();
+    m_changesSinceCompaction = 0;
 }
 
 void ObjectsPool::DropDestroyed()
 {
     std::erase_if(m_objects, [](const auto& entry) { return !entry; });
+    m_removedEntries = 0;
+    m_indexOf.clear();
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        m_indexOf.emplace(m_objects[i].RawHandle().get(), i);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace Game
@@ -28,7 +29,8 @@ public:
         Engine::Ref<Engine::Component> someObject;
     };
 
-    // Entries; destroyed components may remain until their queued removal is applied.
+    // Entries; destroyed components may remain until their queued removal is applied, and
+    // removed ones leave an empty entry until the list is next compacted.
     [[nodiscard]] const std::vector<Engine::Ref<Engine::Component>>& Objects() const noexcept
     {
         return m_objects;
@@ -45,17 +47,27 @@ public:
     // Queues the operation and answers true only while locked.
     bool TryAddDelayedOperation(bool isAddition, const Engine::Ref<Engine::Component>& someObject);
 
-    [[nodiscard]] int32_t Count() const noexcept { return static_cast<int32_t>(m_objects.size()); }
+    // Registered entries, destroyed ones whose removal has not been applied included.
+    [[nodiscard]] int32_t Count() const noexcept
+    {
+        return static_cast<int32_t>(m_objects.size() - m_removedEntries);
+    }
     [[nodiscard]] size_t QueuedCount() const noexcept { return m_delayedOperations.size(); }
 
 private:
+    // Both constant time: membership is looked up by handle, and a removal empties its entry.
     void AddNow(const Engine::Ref<Engine::Component>& someObject);
     void RemoveNow(const Engine::Ref<Engine::Component>& someObject);
-    // Entries whose component died without a removal (tracked without TrackedObject) would
-    // otherwise count forever; they go whenever the unlocked list is changed.
+    // Compacts the list (emptied entries, and those whose component died without a removal,
+    // tracked without TrackedObject, which would otherwise count forever) once the changes
+    // since the last compaction reach half the list: constant time per change on average.
+    void NoteChange();
     void DropDestroyed();
 
     std::vector<Engine::Ref<Engine::Component>> m_objects;
+    std::unordered_map<const void*, size_t> m_indexOf;  // handle -> index in m_objects, live entries
+    size_t m_removedEntries = 0;                       // emptied entries still in m_objects
+    size_t m_changesSinceCompaction = 0;
     std::vector<DelayedOperation> m_delayedOperations; // reused, never shrunk
     int32_t m_lockCount = 0;                           // iterations in progress
 };
@@ -120,7 +132,7 @@ public:
     void operator++(int) noexcept { MoveNext(); }
     friend bool operator==(const ObjectEnumerator& it, std::default_sentinel_t) noexcept
     {
-        return !it.m_pool || it.m_index >= it.m_pool->Count();
+        return !it.m_pool || it.m_index >= static_cast<int32_t>(it.m_pool->Objects().size());
     }
 
 private:

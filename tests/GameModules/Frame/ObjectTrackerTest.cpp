@@ -164,6 +164,41 @@ TEST_F(ObjectTrackerTest, DisposeReleasesTheLockOnceAndClearKeepsRunningLoopsVal
     EXPECT_EQ(Ships(), (std::vector<Ship*>{&b}));
 }
 
+// Removals leave holes that are compacted later: through many of them, iteration keeps
+// registration order and counts only what is registered.
+TEST_F(ObjectTrackerTest, ManyAdditionsAndRemovalsKeepOrderAndCount)
+{
+    const Engine::TypeKey type = Engine::TypeKeyOf<Untracked>();
+    std::vector<Untracked*> all;
+    for (int i = 0; i < 300; ++i)
+    {
+        all.push_back(&GameObject::Create("u").AddComponent<Untracked>());
+        ObjectTracker::Add(*all.back(), type);
+    }
+    std::vector<Untracked*> expected;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 3 == 1)
+            ObjectTracker::Remove(Engine::Ref<Engine::Component>(*all[i]), type);
+        else
+            expected.push_back(all[i]);
+    ObjectTracker::Remove(Engine::Ref<Engine::Component>(*all[1]), type); // already gone: nothing
+    EXPECT_EQ(ObjectTracker::Count(type), 200);
+    EXPECT_EQ(ObjectTracker::Get<Untracked>().ToList(), expected);
+
+    // Back in, at the end; a second addition of a present one changes nothing.
+    ObjectTracker::Add(*all[1], type);
+    ObjectTracker::Add(*all[0], type);
+    expected.push_back(all[1]);
+    EXPECT_EQ(ObjectTracker::Count(type), 201);
+    EXPECT_EQ(ObjectTracker::Get<Untracked>().ToList(), expected);
+    EXPECT_EQ(ObjectTracker::GetAny<Untracked>(), all[0]);
+
+    for (Untracked* u : expected)
+        ObjectTracker::Remove(Engine::Ref<Engine::Component>(*u), type);
+    EXPECT_EQ(ObjectTracker::Count(type), 0);
+    EXPECT_EQ(ObjectTracker::GetAny<Untracked>(), nullptr);
+}
+
 TEST_F(ObjectTrackerTest, EntryDestroyedWithoutRemovalIsSkippedAndDropped)
 {
     Untracked& u = GameObject::Create("u").AddComponent<Untracked>();
