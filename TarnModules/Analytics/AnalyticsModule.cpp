@@ -9,6 +9,7 @@
 #include "External/Firebase/FirebaseClient.h"
 #include "TarnModules/Analytics/AdjustAdapterEnabled.h"
 #include "TarnModules/Analytics/AmplitudeAdapterEnabled.h"
+#include "TarnModules/Analytics/AnalyticsHttpTransport.h"
 #include "TarnModules/Analytics/AnalyticsLog.h"
 #include "TarnModules/Analytics/AnalyticsModuleTracker.h"
 

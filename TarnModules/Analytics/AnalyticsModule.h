@@ -37,7 +37,7 @@ public:
     };
     using AdvertisingIdentitySource = std::function<Engine::Task<AdvertisingIdentity>()>;
     static void SetAdvertisingIdentitySource(AdvertisingIdentitySource source);
-    // How Amplitude batches are posted (the program's HTTP client); none keeps them unsent.
+    // How Amplitude batches are posted; the engine's HTTP client unless set.
     static void SetTransport(External::Amplitude::HttpPost post);
     // The folder of the vendors' journals; the data folder's "analytics" unless set.
     static void SetJournalFolder(std::filesystem::path folder);
