@@ -169,8 +169,9 @@ bool FileController::TryLoadFromResources(std::string_view fileName, std::vector
     const std::optional<std::string> text = ReadBounded(*path, whyNot);
     if (!text)
     {
+        // Found but unusable: it loads with no values, so its identifiers show as themselves.
         LocalizationLog::Error(fmt::format("The shipped '{}' is not used because {}", fileName, whyNot));
-        return false;
+        return true;
     }
     TranslationText read = ReadTranslationText(fileName, *text);
     LogProblems(read);

@@ -92,6 +92,12 @@ void Translator::StopListeningForChanges(std::string_view identifier, Translatio
         translation->RemoveListener(listener);
 }
 
+size_t Translator::ListenerCount(std::string_view identifier) const
+{
+    const Translation* translation = Find(identifier);
+    return translation ? translation->ListenerCount() : 0;
+}
+
 void Translator::SetVariable(std::string_view name, std::string_view value)
 {
     m_variablesManager.GetVariable(name).SetValue(std::string(value));

@@ -45,6 +45,8 @@ public:
     Translation::ListenerId StartListeningForChanges(std::string_view identifier,
                                                      Translation::Listener callback);
     void StopListeningForChanges(std::string_view identifier, Translation::ListenerId listener);
+    // How many listeners `identifier` has (0 when unknown).
+    [[nodiscard]] size_t ListenerCount(std::string_view identifier) const;
 
     // The variable `name` (bare, without percent signs) takes `value`.
     void SetVariable(std::string_view name, std::string_view value);
