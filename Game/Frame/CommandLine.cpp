@@ -72,6 +72,28 @@ template <class Field> Setter TextSetter(std::string_view option, Field field)
     };
 }
 
+// Four pixel counts, 0 or more, separated by commas.
+std::string SafeAreaSetter(ProgramOptions& options, std::string_view value)
+{
+    std::array<float, 4> margins{};
+    std::string_view rest = value;
+    for (size_t i = 0; i < margins.size(); ++i)
+    {
+        const size_t comma = rest.find(',');
+        if ((comma == std::string_view::npos) != (i + 1 == margins.size()))
+            return BadValue("--safe-area", value, "four numbers of pixels, 0 or more, like 0,80,0,40");
+        const std::string_view number = rest.substr(0, comma);
+        double pixels = 0.0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), pixels);
+        if (error != std::errc() || end != number.data() + number.size() || !(pixels >= 0.0 && pixels <= 1e6))
+            return BadValue("--safe-area", value, "four numbers of pixels, 0 or more, like 0,80,0,40");
+        margins[i] = static_cast<float>(pixels);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    options.safeArea = margins;
+    return {};
+}
+
 const std::vector<OptionRule>& Rules()
 {
     static const std::vector<OptionRule> specs{
@@ -99,6 +121,20 @@ const std::vector<OptionRule>& Rules()
              options.at = *seconds;
              return {};
          }},
+        {"--backend", "URL", "use the backend whose functions are at URL (http:// or https://)", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             if (!value.starts_with("http://") && !value.starts_with("https://"))
+                 return BadValue("--backend", value, "an http:// or https:// address");
+             options.backend = std::string(value);
+             return {};
+         }},
+        {"--backend-ca", "FILE", "also trust the certificate authority in FILE (PEM) for the backend", nullptr,
+         TextSetter("--backend-ca", &ProgramOptions::backendCa)},
+        {"--leaderboard", "", "log in to the backend, print this week's and the all-time board, exit",
+         &ProgramOptions::leaderboard, {}},
+        {"--safe-area", "LEFT,TOP,RIGHT,BOTTOM", "leave these pixels of the screen's edges free, as a notch would",
+         nullptr, SafeAreaSetter},
     };
     return specs;
 }

@@ -2,6 +2,7 @@
 // The options of the program `navalbattle` and their parser. Parsing only reads; the
 // program acts on what it finds.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,11 @@ struct ProgramOptions
     std::optional<std::string> scene;                // the first scene instead of "StartupScene"
     std::optional<std::filesystem::path> screenshot; // PNG written after `at` seconds
     std::optional<double> at;                        // seconds of game time (0 to 600)
+    std::optional<std::string> backend;              // the backend's base address for this run
+    std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
+    bool leaderboard = false;                        // print the boards and exit
+    // Unsafe margins LEFT, TOP, RIGHT, BOTTOM in pixels, as a phone's notch would leave.
+    std::optional<std::array<float, 4>> safeArea;
 };
 
 struct CommandLineResult

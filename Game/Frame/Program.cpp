@@ -10,7 +10,10 @@
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Frame/HeadlessMatches.h"
+#include "Game/Frame/LeaderboardMode.h"
+#include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/Preloading.h"
+#include "Game/Frame/SafeAreaOption.h"
 #include "Game/Frame/StartupScenePlaceholder.h"
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Presentation/MatchVisuals.h"
@@ -169,13 +172,18 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     uint64_t seed = 0;
     if (!ApplyEnvironment(options, seed, err))
         return EXIT_STATUS_FAILURE;
+    // The boards are printed, not drawn.
+    if (options.leaderboard)
+        options.headless = true;
     std::unique_ptr<Engine::IPlatformBackend> backend = CreateBackend(options, err);
     if (!backend)
         return EXIT_STATUS_FAILURE;
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
+    ApplySafeAreaOption(options);
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
     // Nobody sees a headless match: its ships need no meshes, particles or bars.
     Visuals::SetEnabled(!options.headless);
+    ApplyBackendOptions(options);
     Engine::Application app(std::move(backend));
     try
     {
@@ -193,6 +201,9 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     }
     RegisterStartupScenePlaceholder();
+    if (options.leaderboard)
+        return RunLeaderboard(app, out, err);
+    const MatchResultRecorder matchResults;
 
     if (options.headless && options.matches)
     {
@@ -200,6 +211,7 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         try
         {
             HeadlessMatches(app).Play(*options.matches, out);
+            FinishServerTasks(app);
         }
         catch (const std::exception& e)
         {
