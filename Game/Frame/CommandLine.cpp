@@ -133,6 +133,18 @@ const std::vector<OptionRule>& Rules()
          TextSetter("--backend-ca", &ProgramOptions::backendCa)},
         {"--leaderboard", "", "log in to the backend, print this week's and the all-time board, exit",
          &ProgramOptions::leaderboard, {}},
+        {"--backend", "URL", "use the backend whose functions are at URL (http:// or https://)", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             if (!value.starts_with("http://") && !value.starts_with("https://"))
+                 return BadValue("--backend", value, "an http:// or https:// address");
+             options.backend = std::string(value);
+             return {};
+         }},
+        {"--backend-ca", "FILE", "also trust the certificate authority in FILE (PEM) for the backend", nullptr,
+         TextSetter("--backend-ca", &ProgramOptions::backendCa)},
+        {"--leaderboard", "", "log in to the backend, print this week's and the all-time board, exit",
+         &ProgramOptions::leaderboard, {}},
         {"--safe-area", "LEFT,TOP,RIGHT,BOTTOM", "leave these pixels of the screen's edges free, as a notch would",
          nullptr, SafeAreaSetter},
     };

@@ -37,6 +37,9 @@ struct ProgramOptions
     std::optional<std::string> backend;              // the backend's base address for this run
     std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
     bool leaderboard = false;                        // print the boards and exit
+    std::optional<std::string> backend;              // the backend's base address for this run
+    std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
+    bool leaderboard = false;                        // print the boards and exit
     // Unsafe margins LEFT, TOP, RIGHT, BOTTOM in pixels, as a phone's notch would leave.
     std::optional<std::array<float, 4>> safeArea;
 };

@@ -12,6 +12,8 @@
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LeaderboardMode.h"
 #include "Game/Frame/MatchResultRecorder.h"
+#include "Game/Frame/LeaderboardMode.h"
+#include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Frame/SafeAreaOption.h"
 #include "Game/Frame/StartupScenePlaceholder.h"
@@ -175,6 +177,9 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     // The boards are printed, not drawn.
     if (options.leaderboard)
         options.headless = true;
+    // The boards are printed, not drawn.
+    if (options.leaderboard)
+        options.headless = true;
     std::unique_ptr<Engine::IPlatformBackend> backend = CreateBackend(options, err);
     if (!backend)
         return EXIT_STATUS_FAILURE;
@@ -183,6 +188,7 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
     // Nobody sees a headless match: its ships need no meshes, particles or bars.
     Visuals::SetEnabled(!options.headless);
+    ApplyBackendOptions(options);
     ApplyBackendOptions(options);
     Engine::Application app(std::move(backend));
     try
@@ -204,6 +210,9 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     if (options.leaderboard)
         return RunLeaderboard(app, out, err);
     const MatchResultRecorder matchResults;
+    if (options.leaderboard)
+        return RunLeaderboard(app, out, err);
+    const MatchResultRecorder matchResults;
 
     if (options.headless && options.matches)
     {
@@ -211,6 +220,7 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         try
         {
             HeadlessMatches(app).Play(*options.matches, out);
+            FinishServerTasks(app);
             FinishServerTasks(app);
         }
         catch (const std::exception& e)

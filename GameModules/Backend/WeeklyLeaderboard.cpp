@@ -1,6 +1,9 @@
 #include "GameModules/Backend/WeeklyLeaderboard.h"
 
+#include "Engine/Async/TaskScheduler.h"
+#include "GameModules/Backend/BackendLog.h"
 #include "GameModules/Backend/IServerManager.h"
+#include "GameModules/Backend/ServerRequests.h"
 #include "GameModules/Backend/WeeklyLeaderboardStats.h"
 #include "GameModules/Backend/WeeklyLeaderboardTasks.h"
 #include "GameModules/Frame/Services.h"
@@ -8,6 +11,45 @@
 
 namespace Game
 {
+namespace
+{
+
+std::shared_ptr<ServerTaskResult> AppendReport(bool victory);
+
+// A report that was already on its way when this game ended carries the older totals: once it
+// is done and out of the manager's hands, this game's report goes out by itself.
+Engine::Task<void> ReportAfter(std::shared_ptr<ServerTaskResult> running, bool victory)
+{
+    const Engine::Object* owner = &ServerRequests::Runner();
+    for (;;)
+    {
+        co_await Engine::NextFrame(owner);
+        IServerManager* manager = Services::Get<IServerManager>();
+        if (!manager)
+            co_return;
+        const ServerTaskPtr active = manager->ActiveTask();
+        if (running->Finished() && !(active && active->TaskResult() == running))
+            break;
+    }
+    AppendReport(victory);
+}
+
+std::shared_ptr<ServerTaskResult> AppendReport(bool victory)
+{
+    IServerManager* manager = Services::Get<IServerManager>();
+    if (!manager)
+        return nullptr;
+    const auto report = std::make_shared<ReportWeeklyLeaderboardScoreTask>(victory);
+    std::shared_ptr<ServerTaskResult> result = manager->AppendNewTask(report);
+    if (result != report->TaskResult())
+    {
+        BackendLog::Info("A report is already being sent; this game's report follows it.");
+        ServerRequests::StartCustomRoutine(ReportAfter(result, victory));
+    }
+    return result;
+}
+
+} // namespace
 
 void WeeklyLeaderboard::CountGame(bool victory)
 {
@@ -29,14 +71,13 @@ void WeeklyLeaderboard::CountGame(bool victory)
     }
 }
 
-void WeeklyLeaderboard::RecordFinishedGame(bool victory)
+std::shared_ptr<ServerTaskResult> WeeklyLeaderboard::RecordFinishedGame(bool victory)
 {
     CountGame(victory);
-    IServerManager* manager = Services::Get<IServerManager>();
-    if (!manager)
-        return;
-    manager->AppendNewTask(std::make_shared<ReportWeeklyLeaderboardScoreTask>(victory));
-    manager->InvalidateTaskCache<FetchWeeklyLeaderboardTask>();
+    std::shared_ptr<ServerTaskResult> result = AppendReport(victory);
+    if (IServerManager* manager = Services::Get<IServerManager>())
+        manager->InvalidateTaskCache<FetchWeeklyLeaderboardTask>();
+    return result;
 }
 
 } // namespace Game
