@@ -34,6 +34,7 @@ struct ProgramOptions
     std::optional<std::string> scene;                // the first scene instead of "StartupScene"
     std::optional<std::filesystem::path> screenshot; // PNG written after `at` seconds
     std::optional<double> at;                        // seconds of game time (0 to 600)
+    std::optional<std::string> language;             // this run's language by name; the stored choice stays
     std::optional<std::string> backend;              // the backend's base address for this run
     std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
     bool leaderboard = false;                        // print the boards and exit

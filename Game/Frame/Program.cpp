@@ -10,6 +10,7 @@
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Frame/HeadlessMatches.h"
+#include "Game/Frame/LanguageOption.h"
 #include "Game/Frame/LeaderboardMode.h"
 #include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/LeaderboardMode.h"
@@ -200,6 +201,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         err << "navalbattle: start-up failed: " << e.what() << "\n";
         return EXIT_STATUS_FAILURE;
     }
+    if (!ApplyLanguageOption(options.language, err))
+        return EXIT_STATUS_USAGE;
     // Every match reads its rules from this file: without it the bot would sit idle.
     if (const ConfigLoad<SimulationConfig> rules = SimulationConfig::Load(); !rules)
     {
