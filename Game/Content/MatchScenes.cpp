@@ -26,6 +26,7 @@
 #include "Game/Match/ShipSpawnerDragAndDrop.h"
 #include "Game/Match/ShipSpawnerZone.h"
 #include "Game/Presentation/CameraRig.h"
+#include "Game/Presentation/DragFeedback.h"
 #include "Game/Presentation/MatchAudio.h"
 #include "Game/Presentation/MatchVisuals.h"
 
@@ -189,13 +190,15 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     linking.projectiles = &Make("Projectiles").GetTransform();
     linking.effects = &Make("Effects").GetTransform();
     match.linking = &linking;
+    Engine::Ref<MatchAudio> audio;
     if (Visuals::IsEnabled())
-        Make("MatchAudio").AddComponent<MatchAudio>();
+        audio = &Make("MatchAudio").AddComponent<MatchAudio>();
 
     auto& playerEnergy = Make("PlayerEnergy").AddComponent<PlayerEnergy>();
     playerEnergy.SetConfig(assets.simulation);
     match.playerEnergy = &playerEnergy;
-    Visuals::BuildMatchHud(playerEnergy, assets.simulation, {0.0f, 2.0f, -layout.zoneZ});
+    const Visuals::MatchHud hud =
+        Visuals::BuildMatchHud(playerEnergy, assets.simulation, {0.0f, 2.0f, -layout.zoneZ});
 
     match.playerZone = &AddZone("PlayerZone", layout, -layout.zoneZ);
     match.enemyZone = &AddZone("EnemyZone", layout, layout.zoneZ);
@@ -233,6 +236,15 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     spawner.enemyEnergy = &botEnergy;
     spawner.shipPreviewContainer = &Make("ShipPreview").GetTransform();
     match.spawner = &spawner;
+    Visuals::DressSpawner(spawner, assets.simulation->controls.shipNoSpawnAreaRadius, hud.canvas.Get());
+    spawner.onRefused = [audio](ShipSpawnerDragAndDrop::Refusal refusal, const Vector3& where)
+    {
+        if (refusal == ShipSpawnerDragAndDrop::Refusal::NotEnoughEnergy)
+            return; // answered through OnNotEnoughEnergy
+        Visuals::ShowRefusal(refusal, where);
+        if (MatchAudio* sounds = audio.Get())
+            sounds->PlayRefused();
+    };
 
     AddResultPanel(match);
 

@@ -1,11 +1,9 @@
 #include "TarnModules/ProceduralPolygons/PolygonStyles.h"
 
 #include "Engine/Core/GameObject.h"
-#include "Engine/Scenes/Resources.h"
 #include "TarnModules/ProceduralPolygons/PolygonJson.h"
 #include "TarnModules/ProceduralPolygons/PolygonsLog.h"
 
-#include <map>
 #include <string>
 
 namespace TarnModules::ProceduralPolygons
@@ -19,40 +17,6 @@ void ReportShortList(const ProceduralPolygon& polygon, const char* what, size_t 
                          " corners; the others keep theirs");
 }
 
-// Loaded styles by resource path and type, so that every stylizer of a look shares one.
-template <class T> std::map<std::string, std::shared_ptr<const T>, std::less<>>& Loaded()
-{
-    static std::map<std::string, std::shared_ptr<const T>, std::less<>> styles;
-    return styles;
-}
-
-template <class T> std::shared_ptr<const T> ParseStyle(const nlohmann::json& json)
-{
-    auto style = std::make_shared<T>();
-    from_json(json, *style);
-    return style;
-}
-
-template <> std::shared_ptr<const ProceduralPolygonStyle> ParseStyle(const nlohmann::json& json)
-{
-    auto style = std::make_shared<ProceduralPolygonStyle>();
-    auto resolve = [&](const char* member, auto& field)
-    {
-        using Part = typename std::remove_cvref_t<decltype(field)>::element_type;
-        if (const auto it = json.find(member); it != json.end() && it->is_string())
-        {
-            field = LoadStyle<std::remove_const_t<Part>>(it->get<std::string>());
-            return;
-        }
-        PolygonsLog::Warning(std::string("Polygon style names no \"") + member +
-                             "\"; that part is left as it is");
-    };
-    resolve("bodyStyle", style->bodyStyle);
-    resolve("strokeStyle", style->strokeStyle);
-    resolve("shadowStyle", style->shadowStyle);
-    resolve("cornersStyle", style->cornersStyle);
-    return style;
-}
 } // namespace
 
 void CornersStyle::ApplyTo(ProceduralPolygon& polygon) const
@@ -90,64 +54,61 @@ void ProceduralPolygonStyle::ApplyTo(ProceduralPolygon& polygon) const
         cornersStyle->ApplyTo(polygon);
 }
 
-void from_json(const nlohmann::json& j, BodyStyle& style)
+void BodyStyle::Deserialize(const nlohmann::json& j)
 {
-    style.body = j.value("body", nlohmann::json::object()).get<BodySettings>();
+    body = j.value("body", nlohmann::json::object()).get<BodySettings>();
 }
-void from_json(const nlohmann::json& j, StrokeStyle& style)
+void StrokeStyle::Deserialize(const nlohmann::json& j)
 {
-    style.stroke = j.value("stroke", nlohmann::json::object()).get<StrokeSettings>();
+    stroke = j.value("stroke", nlohmann::json::object()).get<StrokeSettings>();
 }
-void from_json(const nlohmann::json& j, ShadowStyle& style)
+void ShadowStyle::Deserialize(const nlohmann::json& j)
 {
-    style.shadow = j.value("shadow", nlohmann::json::object()).get<ShadowSettings>();
+    shadow = j.value("shadow", nlohmann::json::object()).get<ShadowSettings>();
 }
-void from_json(const nlohmann::json& j, CornersStyle& style)
+void CornersStyle::Deserialize(const nlohmann::json& j)
 {
-    style.cornersColors.clear();
+    cornersColors.clear();
     for (const auto& color : j.value("cornersColors", nlohmann::json::array()))
-        style.cornersColors.push_back(ColorFromJson(color));
+        cornersColors.push_back(ColorFromJson(color));
 }
-void from_json(const nlohmann::json& j, RoundingStyle& style)
+void RoundingStyle::Deserialize(const nlohmann::json& j)
 {
-    style.cornersRoundings.clear();
+    cornersRoundings.clear();
     for (const auto& rounding : j.value("cornersRoundings", nlohmann::json::array()))
-        style.cornersRoundings.push_back(
-            {rounding.value("isPercentage", false), rounding.value("value", 0.0f)});
+        cornersRoundings.push_back({rounding.value("isPercentage", false), rounding.value("value", 0.0f)});
 }
 
-template <class T> std::shared_ptr<const T> LoadStyle(std::string_view path)
+void ProceduralPolygonStyle::Deserialize(const nlohmann::json& j)
 {
-    auto& loaded = Loaded<T>();
-    if (const auto it = loaded.find(path); it != loaded.end())
-        return it->second;
-    std::shared_ptr<const T> style;
-    if (const std::optional<nlohmann::json> json = Engine::Resources::LoadJson(path))
+    auto resolve = [&](const char* member, auto& field)
     {
-        try
-        {
-            if (!json->is_object())
-                throw nlohmann::json::other_error::create(501, "the asset is not a JSON object", &*json);
-            style = ParseStyle<T>(*json);
-        }
-        catch (const nlohmann::json::exception& e)
-        {
-            PolygonsLog::Error("Style \"" + std::string(path) + "\" (resources/" + std::string(path) +
-                               ".json) cannot be read: " + e.what());
-        }
-    }
-    else
-        PolygonsLog::Error("Style \"" + std::string(path) + "\" is missing (resources/" + std::string(path) +
-                           ".json)");
-    loaded.emplace(std::string(path), style); // a failure is reported once too
-    return style;
+        using Part = std::remove_const_t<typename std::remove_cvref_t<decltype(field)>::element_type>;
+        if (const auto it = j.find(member); it != j.end() && it->is_string())
+            field = LoadStyle<Part>(it->get<std::string>());
+        else
+            PolygonsLog::Warning("Polygon style \"" + name() + "\" names no \"" + member +
+                                 "\"; that part is left as the polygon has it");
+    };
+    resolve("bodyStyle", bodyStyle);
+    resolve("strokeStyle", strokeStyle);
+    resolve("shadowStyle", shadowStyle);
+    resolve("cornersStyle", cornersStyle);
 }
 
-template std::shared_ptr<const BodyStyle> LoadStyle<BodyStyle>(std::string_view);
-template std::shared_ptr<const StrokeStyle> LoadStyle<StrokeStyle>(std::string_view);
-template std::shared_ptr<const ShadowStyle> LoadStyle<ShadowStyle>(std::string_view);
-template std::shared_ptr<const CornersStyle> LoadStyle<CornersStyle>(std::string_view);
-template std::shared_ptr<const RoundingStyle> LoadStyle<RoundingStyle>(std::string_view);
-template std::shared_ptr<const ProceduralPolygonStyle> LoadStyle<ProceduralPolygonStyle>(std::string_view);
+void RegisterStyleTypes()
+{
+    static const bool registered = []
+    {
+        Engine::ScriptableObjects::RegisterType<BodyStyle>("BodyStyle");
+        Engine::ScriptableObjects::RegisterType<StrokeStyle>("StrokeStyle");
+        Engine::ScriptableObjects::RegisterType<ShadowStyle>("ShadowStyle");
+        Engine::ScriptableObjects::RegisterType<CornersStyle>("CornersStyle");
+        Engine::ScriptableObjects::RegisterType<RoundingStyle>("RoundingStyle");
+        Engine::ScriptableObjects::RegisterType<ProceduralPolygonStyle>("ProceduralPolygonStyle");
+        return true;
+    }();
+    (void)registered;
+}
 
 } // namespace TarnModules::ProceduralPolygons

@@ -27,6 +27,7 @@ class BodyStyle final : public AProceduralPolygonStyle
 {
 public:
     BodySettings body;
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override { polygon.SetBodySettings(body); }
 };
 
@@ -34,6 +35,7 @@ class StrokeStyle final : public AProceduralPolygonStyle
 {
 public:
     StrokeSettings stroke;
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override { polygon.SetStrokeSettings(stroke); }
 };
 
@@ -41,6 +43,7 @@ class ShadowStyle final : public AProceduralPolygonStyle
 {
 public:
     ShadowSettings shadow;
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override { polygon.SetShadowSettings(shadow); }
 };
 
@@ -50,6 +53,7 @@ class CornersStyle final : public AProceduralPolygonStyle
 {
 public:
     std::vector<Color> cornersColors;
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override;
 };
 
@@ -64,6 +68,7 @@ class RoundingStyle final : public AProceduralPolygonStyle
 {
 public:
     std::vector<CornerRounding> cornersRoundings;
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override;
 };
 
@@ -76,6 +81,8 @@ public:
     std::shared_ptr<const StrokeStyle> strokeStyle;
     std::shared_ptr<const ShadowStyle> shadowStyle;
     std::shared_ptr<const CornersStyle> cornersStyle;
+    // The four parts are resource paths of their own assets.
+    void Deserialize(const nlohmann::json& data) override;
     void ApplyTo(ProceduralPolygon& polygon) const override;
 };
 
@@ -113,16 +120,17 @@ class ProceduralPolygonStylizer final : public AProceduralPolygonStylizer<Proced
 {
 };
 
+// Makes the style classes readable as configuration assets; their "type" members are the
+// class names ("BodyStyle", ..., "ProceduralPolygonStyle"). LoadStyle does it when first used.
+void RegisterStyleTypes();
+
 // Reads a style asset by resource path ("UI/Styles/Panel" -> resources/UI/Styles/Panel.json).
 // Loaded styles are shared: the same path gives the same style. A missing or malformed
-// asset is logged, naming the file, and gives null.
-template <class T> [[nodiscard]] std::shared_ptr<const T> LoadStyle(std::string_view path);
-
-// Reads a style from JSON; throws nlohmann::json errors on members of the wrong kind.
-void from_json(const nlohmann::json& j, BodyStyle& style);
-void from_json(const nlohmann::json& j, StrokeStyle& style);
-void from_json(const nlohmann::json& j, ShadowStyle& style);
-void from_json(const nlohmann::json& j, CornersStyle& style);
-void from_json(const nlohmann::json& j, RoundingStyle& style);
+// asset, or one of another type, is logged naming the path and gives null.
+template <class T> [[nodiscard]] std::shared_ptr<const T> LoadStyle(std::string_view path)
+{
+    RegisterStyleTypes();
+    return Engine::ScriptableObjects::Load<T>(path);
+}
 
 } // namespace TarnModules::ProceduralPolygons

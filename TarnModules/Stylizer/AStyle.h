@@ -1,14 +1,14 @@
 #pragma once
 // The base of style configuration assets: a shared look that stylizers copy onto the
-// components they dress. Styles are immutable once loaded and shared between stylizers.
+// components they dress. Styles are read once per resource path and shared.
+
+#include "Engine/Scenes/ScriptableObject.h"
 
 namespace TarnModules::Stylizer
 {
 
-class AStyle
+class AStyle : public Engine::ScriptableObject
 {
-public:
-    virtual ~AStyle() = default;
 };
 
 } // namespace TarnModules::Stylizer
