@@ -163,29 +163,45 @@ def main():
     n = seconds(0.05)
     write("ButtonClick", scale(sweep(n, 1800, 900, "square"), envelope(n, 1, 3)), 0.6)
 
+    # A refused press or drop: two short falling blips, soft enough not to nag.
+    blip = seconds(0.09)
+    gap = [0.0] * seconds(0.04)
+    write("Refused", scale(sweep(blip, 520, 420, "triangle"), envelope(blip, seconds(0.004), 2))
+          + gap + scale(sweep(blip, 400, 300, "triangle"), envelope(blip, seconds(0.004), 2)), 0.55)
+
     write("MusicLoop", music(rng), 0.7)
 
 
 def music(rng):
-    """12 s at 120 beats a minute (sixteenth-note steps): bass, lead and hats over the chords
-    A minor, F, C and G, 3 s each. Every note ends inside its step, so the file loops without
-    a seam."""
+    """32 s at 120 beats a minute (sixteenth-note steps): bass, lead and hats. A: A minor, F,
+    C and G, 3 s each; B: D minor, A minor, F and E, the tune a fourth higher and the bass
+    walking; A': the first chords again, 2 s each, back into the loop. Every note ends inside
+    its step, so the file loops without a seam."""
     step = 0.125
-    chords = [45, 41, 48, 43]  # chord roots as MIDI notes
+    sections = [  # (chord roots as MIDI notes, seconds per chord, tune shift, bass pattern)
+        ([45, 41, 48, 43], 3, 0, "pulse"),
+        ([50, 45, 41, 40], 3, 5, "walk"),
+        ([45, 41, 48, 43], 2, 0, "pulse"),
+    ]
+    patterns = {"pulse": [0, 0, 12, 0, 7, 0, 12, 7], "walk": [0, 3, 5, 7, 12, 7, 5, 3]}
     bass, lead, hats = [], [], []
     melody = [69, 72, 76, 72, 74, 72, 69, None, 65, 69, 72, 69, 71, 69, 65, None,
               67, 72, 76, 79, 76, 74, 72, None, 67, 71, 74, 71, 74, 76, 74, None]
-    for bar in range(12):  # one second each
-        root = chords[bar // 3]
-        bass += sequence([root, root, root + 12, root, root + 7, root, root + 12, root + 7], step, "square", 0.35,
-                         release=1.2, gate=0.7)
-        phrase = melody[(bar % 4) * 8:(bar % 4) * 8 + 8]
-        lead += sequence(phrase, step, "triangle", 0.5, release=0.9, gate=0.85)
-        for i in range(8):
-            n = seconds(step)
-            hit = seconds(0.03 if i % 2 else 0.05)
-            tick = scale(lowpass(noise(hit, rng), 7000), [0.25 * e for e in envelope(hit, 1, 4)])
-            hats += tick + [0.0] * (n - hit)
+    bar = 0
+    for chords, per_chord, shift, pattern in sections:
+        for chord in chords:
+            for _ in range(per_chord):  # one second a bar
+                bass += sequence([chord + k for k in patterns[pattern]], step, "square", 0.35,
+                                 release=1.2, gate=0.7)
+                phrase = melody[(bar % 4) * 8:(bar % 4) * 8 + 8]
+                lead += sequence([None if m is None else m + shift for m in phrase], step, "triangle", 0.5,
+                                 release=0.9, gate=0.85)
+                for i in range(8):
+                    n = seconds(step)
+                    hit = seconds(0.03 if i % 2 else 0.05)
+                    tick = scale(lowpass(noise(hit, rng), 7000), [0.25 * e for e in envelope(hit, 1, 4)])
+                    hats += tick + [0.0] * (n - hit)
+                bar += 1
     return mix(bass, lead, hats)
 
 

@@ -17,6 +17,9 @@
 #include "Game/Match/ShipSpawnerZone.h"
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Ships/ShipsConfig.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/GameEvents.h"
+#include "GameModules/Frame/Services.h"
 
 #include <vector>
 
@@ -46,6 +49,22 @@ void ShipSpawnerDragAndDrop::Start()
 void ShipSpawnerDragAndDrop::LateUpdate()
 {
     m_showFinger = static_cast<bool>(m_preview);
+    if (onShowFinger)
+        onShowFinger(m_showFinger);
+}
+
+void ShipSpawnerDragAndDrop::Refuse(Refusal refusal, const Engine::Vector3& where)
+{
+    if (refusal == Refusal::NotEnoughEnergy)
+        if (IEventBus* bus = Services::Get<IEventBus>())
+            bus->Post(OnNotEnoughEnergy{});
+    if (onRefused)
+        onRefused(refusal, where);
+}
+
+ShipSpawnerZone* ShipSpawnerDragAndDrop::DropZone() const
+{
+    return (m_preview && m_shipToSpawnIsEnemy) ? shipSpawnerEnemyZone.Get() : shipSpawnerPlayerZone.Get();
 }
 
 PlayerEnergy* ShipSpawnerDragAndDrop::PayingPool(bool enemy) const
@@ -60,16 +79,21 @@ int32_t ShipSpawnerDragAndDrop::CostOf(const ShipDef& def) const
 
 void ShipSpawnerDragAndDrop::OnPointerDown(const Engine::PointerEventData& eventData)
 {
-    if (SelectableShipMarker* marker = ShouldStartDragging(eventData))
+    bool affordable = false;
+    SelectableShipMarker* marker = PressedMarker(eventData, affordable);
+    if (marker && affordable)
     {
         CreatePreview(*marker);
         RepositionPreview(eventData.position);
     }
+    else if (marker)
+        Refuse(Refusal::NotEnoughEnergy, marker->GetTransform().Position());
 }
 
-SelectableShipMarker*
-ShipSpawnerDragAndDrop::ShouldStartDragging(const Engine::PointerEventData& eventData) const
+SelectableShipMarker* ShipSpawnerDragAndDrop::PressedMarker(const Engine::PointerEventData& eventData,
+                                                            bool& affordable) const
 {
+    affordable = false;
     if (IsMatchOver() || !shipsConfig)
         return nullptr;
     SelectableShipMarker* marker = nullptr;
@@ -77,9 +101,16 @@ ShipSpawnerDragAndDrop::ShouldStartDragging(const Engine::PointerEventData& even
         !marker->ship)
         return nullptr;
     const PlayerEnergy* pool = PayingPool(!marker->ship->BelongsToLocalPlayer());
-    if (!pool || pool->CurrentEnergy() < static_cast<float>(CostOf(marker->shipDef)))
-        return nullptr;
+    affordable = pool && pool->CurrentEnergy() >= static_cast<float>(CostOf(marker->shipDef));
     return marker;
+}
+
+SelectableShipMarker*
+ShipSpawnerDragAndDrop::ShouldStartDragging(const Engine::PointerEventData& eventData) const
+{
+    bool affordable = false;
+    SelectableShipMarker* marker = PressedMarker(eventData, affordable);
+    return affordable ? marker : nullptr;
 }
 
 void ShipSpawnerDragAndDrop::CreatePreview(SelectableShipMarker& marker)
@@ -106,6 +137,7 @@ void ShipSpawnerDragAndDrop::CreatePreview(SelectableShipMarker& marker)
         m_preview = preview;
     }
     m_previewPositionIsValid = false;
+    m_previewRefusal = Refusal::None;
     m_shipToSpawnIsEnemy = enemy;
 }
 
@@ -131,6 +163,7 @@ void ShipSpawnerDragAndDrop::RepositionPreview(const Engine::Vector2& screenPosi
     const Placement placement = FindPreviewPosition(screenPosition);
     m_preview->GetTransform().SetPositionAndRotation(placement.position, placement.rotation);
     m_previewPositionIsValid = placement.valid;
+    m_previewRefusal = placement.refusal;
     SetShown(validPlacementEffect, placement.valid);
     SetShown(invalidPlacementEffect, !placement.valid);
     for (const auto* effect : {&validPlacementEffect, &invalidPlacementEffect})
@@ -143,22 +176,29 @@ ShipSpawnerDragAndDrop::FindPreviewPosition(const Engine::Vector2& screenPositio
 {
     Placement placement;
     placement.valid = GetPlanePoint(screenPosition, placement.position);
+    if (!placement.valid)
+        placement.refusal = Refusal::OutsideZone;
     placement.rotation =
         m_shipToSpawnIsEnemy ? Engine::EulerDegrees(0.0f, 180.0f, 0.0f) : Engine::IdentityRotation;
+    const auto refuse = [&placement](Refusal refusal)
+    {
+        if (placement.valid)
+            placement.refusal = refusal;
+        placement.valid = false;
+    };
     const PlayerEnergy* pool = PayingPool(m_shipToSpawnIsEnemy);
     if (!pool || (m_shipToSpawn && pool->CurrentEnergy() < static_cast<float>(CostOf(*m_shipToSpawn))))
-        placement.valid = false;
+        refuse(Refusal::NotEnoughEnergy);
     const float radius = simulationConfig ? simulationConfig->controls.shipNoSpawnAreaRadius : 0.5f;
     if (IsSpawnPointBlocked(placement.position, radius, m_preview.Get()))
-        placement.valid = false;
+        refuse(Refusal::TooClose);
     return placement;
 }
 
 bool ShipSpawnerDragAndDrop::GetPlanePoint(const Engine::Vector2& screenPosition,
                                            Engine::Vector3& point) const
 {
-    const ShipSpawnerZone* zone =
-        (m_preview && m_shipToSpawnIsEnemy) ? shipSpawnerEnemyZone.Get() : shipSpawnerPlayerZone.Get();
+    const ShipSpawnerZone* zone = DropZone();
     if (!zone)
         return false;
     point = zone->GetTransform().Position();
@@ -177,7 +217,11 @@ bool ShipSpawnerDragAndDrop::GetPlanePoint(const Engine::Vector2& screenPosition
 void ShipSpawnerDragAndDrop::OnPointerUp(const Engine::PointerEventData& eventData)
 {
     RepositionPreview(eventData.position);
-    TryToSpawnShip();
+    const bool dragging = static_cast<bool>(m_preview);
+    const Engine::Vector3 where = dragging ? m_preview->GetTransform().Position() : Engine::Vector3(0.0f);
+    const Refusal refusal = m_previewRefusal;
+    if (!TryToSpawnShip() && dragging && refusal != Refusal::None)
+        Refuse(refusal, where);
     DestroyPreview();
 }
 

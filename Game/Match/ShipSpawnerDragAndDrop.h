@@ -2,6 +2,9 @@
 // Launching by drag and drop: press a docked ship, drag its ghost preview over the spawn
 // zone (checked each move for zone bounds, energy and clearance) and release to pay and
 // launch a copy. Receives the pointer events of an interface element covering the sea.
+// A press on a docked ship that cannot be paid for, and a release that launches nothing,
+// are answered (a player must see why nothing happened): lack of energy posts
+// OnNotEnoughEnergy, and every refusal is told to onRefused.
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Layers.h"
@@ -10,6 +13,7 @@
 #include "Engine/UI/PointerEvents.h"
 #include "Game/Ships/ShipDef.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,11 +48,27 @@ public:
     Engine::Ref<Engine::GameObject> validPlacementEffect;
     Engine::Ref<Engine::GameObject> invalidPlacementEffect;
 
+    // Why a press or a release launched nothing.
+    enum class Refusal
+    {
+        None,
+        NotEnoughEnergy, // the side cannot pay for the ship
+        OutsideZone,     // released off the spawn zone
+        TooClose,        // released too near a ship on the sea
+    };
+
+    // Told, each frame after all updates, whether a drag is in progress (the finger
+    // indicator listens).
+    std::function<void(bool dragging)> onShowFinger;
+    // Told of every refused press or release, with the world point concerned.
+    std::function<void(Refusal, const Engine::Vector3& where)> onRefused;
+
     struct Placement
     {
         Engine::Vector3 position{0.0f};
         Engine::Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
         bool valid = false;
+        Refusal refusal = Refusal::None; // the first reason the spot is not valid
     };
 
     void OnPointerDown(const Engine::PointerEventData& eventData) override;
@@ -71,6 +91,10 @@ public:
 
     [[nodiscard]] Ship* Preview() const noexcept { return m_preview.Get(); }
     [[nodiscard]] bool PreviewPositionIsValid() const noexcept { return m_previewPositionIsValid; }
+    // Why the preview's current spot is not valid (None while it is).
+    [[nodiscard]] Refusal PreviewRefusal() const noexcept { return m_previewRefusal; }
+    // The zone a drop goes to: the enemy's for a ship taken from the enemy's dock.
+    [[nodiscard]] ShipSpawnerZone* DropZone() const;
     // Whether the finger indicator should show (a drag is in progress).
     [[nodiscard]] bool ShowFinger() const noexcept { return m_showFinger; }
     [[nodiscard]] Ship* LastSpawnedShip() const noexcept { return m_lastSpawned.Get(); }
@@ -80,6 +104,11 @@ public:
     void LateUpdate() override;
 
 private:
+    // The docked ship under the pointer (null when none or when the match is over), and
+    // whether its side can pay for it.
+    [[nodiscard]] SelectableShipMarker* PressedMarker(const Engine::PointerEventData& eventData,
+                                                      bool& affordable) const;
+    void Refuse(Refusal refusal, const Engine::Vector3& where);
     [[nodiscard]] PlayerEnergy* PayingPool(bool enemy) const;
     [[nodiscard]] int32_t CostOf(const ShipDef& def) const;
 
@@ -89,6 +118,7 @@ private:
     Engine::Ref<Ship> m_lastSpawned;
     std::optional<ShipDef> m_shipToSpawn;
     bool m_previewPositionIsValid = false;
+    Refusal m_previewRefusal = Refusal::None;
     bool m_shipToSpawnIsEnemy = false;
     bool m_showFinger = false;
 };

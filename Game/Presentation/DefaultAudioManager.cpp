@@ -138,7 +138,7 @@ void RegisterAudioTemplates()
             music.SetPlayOnAwake(true);
         });
     for (const char* name : {"Launch", "CannonShot", "SawGrind", "HarpoonThrow", "BumperThud", "Explosion",
-                             "Victory", "Defeat", "ButtonClick"})
+                             "Victory", "Defeat", "ButtonClick", "Refused"})
     {
         const std::string path = std::string("Sounds/") + name;
         Engine::Templates::Register(path,

@@ -57,6 +57,7 @@ void MatchAudio::Awake()
     LoadDefault(explosionSound, "Sounds/Explosion", missing);
     LoadDefault(victorySound, "Sounds/Victory", missing);
     LoadDefault(defeatSound, "Sounds/Defeat", missing);
+    LoadDefault(refusedSound, "Sounds/Refused", missing);
     if (!missing.empty())
         Engine::Log::Warning("[Audio] MatchAudio: no sound template " + missing + "; those stay silent");
     m_launchedShips.reserve(ExpectedCount);
@@ -77,6 +78,12 @@ void MatchAudio::OnEnable()
     m_subscriptions.Subscribe<OnGameFinished>(
         *bus, [this](const OnGameFinished& e)
         { Play(Services::Get<IAudioManager>(), e.localPlayerWon ? victorySound : defeatSound); });
+    m_subscriptions.Subscribe<OnNotEnoughEnergy>(*bus, [this](const OnNotEnoughEnergy&) { PlayRefused(); });
+}
+
+void MatchAudio::PlayRefused()
+{
+    Play(Services::Get<IAudioManager>(), refusedSound);
 }
 
 void MatchAudio::OnDisable()

@@ -7,6 +7,7 @@
 //   saw        while any saw cuts, restarted at most every `sawGrindInterval` seconds
 //   bumper     a bumper whose reload timer jumped up (it just landed a blow)
 //   explosion  OnShipKilled;  victory / defeat  OnGameFinished
+//   refused    OnNotEnoughEnergy, and PlayRefused for a drop that launched nothing
 // What exists when it is enabled counts as already heard. Without an audio service it stays
 // silent but keeps watching, so nothing old is played once one appears.
 
@@ -40,7 +41,11 @@ public:
     Engine::Template explosionSound;
     Engine::Template victorySound;
     Engine::Template defeatSound;
+    Engine::Template refusedSound;
     float sawGrindInterval = 0.6f; // seconds; the length of the grind clip
+
+    // A press or a drop that launched nothing, for another reason than energy.
+    void PlayRefused();
 
     void Awake() override;
     void OnEnable() override;

@@ -23,12 +23,14 @@
 #include "Game/Match/ResultScreenPanel.h"
 #include "Game/Match/Ship.h"
 #include "Game/Presentation/AlwaysRotate.h"
+#include "Game/Presentation/DragFeedback.h"
 #include "Game/Presentation/EnergyCostLabel.h"
 #include "Game/Presentation/FloatingDamageNumbers.h"
 #include "Game/Presentation/FloatingMessage.h"
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
 #include "Game/Presentation/HealthBar.h"
+#include "Game/Presentation/MatchTexts.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/SeaWaterDropSplash.h"
 #include "Game/Presentation/SeaWaterSurface.h"
@@ -606,10 +608,10 @@ void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
     shade.AddComponent<Engine::Image>().SetColor({0.0f, 0.02f, 0.06f, 0.55f});
     shade.GetTransform().SetAsFirstSibling();
     if (GameObject* victory = panel.victoryVisuals.Get())
-        AddResultTitle(*victory, "Victory!", {1.0f, 0.85f, 0.2f, 1.0f});
+        AddResultTitle(*victory, MatchTexts::VICTORY, {1.0f, 0.85f, 0.2f, 1.0f});
     if (GameObject* defeat = panel.defeatVisuals.Get())
-        AddResultTitle(*defeat, "Defeat", {0.9f, 0.3f, 0.25f, 1.0f});
-    Engine::Button& restart = AddButton(*visuals, "RestartButton", "Restart", {0.0f, -60.0f});
+        AddResultTitle(*defeat, MatchTexts::DEFEAT, {0.9f, 0.3f, 0.25f, 1.0f});
+    Engine::Button& restart = AddButton(*visuals, "RestartButton", MatchTexts::RESTART, {0.0f, -60.0f});
     if (onRestart)
         restart.onClick.AddListener(std::move(onRestart));
 }
@@ -625,11 +627,16 @@ void RegisterTemplates()
         [](GameObject& root) {
             BuildFloatingText(root, "0", 26.0f, {1.0f, 0.35f, 0.25f, 1.0f}, 1.2f, 0.9f);
         });
-    Engine::Templates::Register(
-        NOT_ENOUGH_ENERGY_MESSAGE,
-        [](GameObject& root) {
-            BuildFloatingText(root, "Not enough energy", 30.0f, {1.0f, 0.85f, 0.2f, 1.0f}, 1.5f, 1.2f);
-        });
+    Engine::Templates::Register(NOT_ENOUGH_ENERGY_MESSAGE,
+                                [](GameObject& root) {
+                                    BuildFloatingText(root, MatchTexts::NOT_ENOUGH_ENERGY, 30.0f,
+                                                      {1.0f, 0.85f, 0.2f, 1.0f}, 1.5f, 1.2f);
+                                });
+    // Its text is set by whoever shows it (DragFeedback).
+    Engine::Templates::Register(REFUSAL_MESSAGE,
+                                [](GameObject& root) {
+                                    BuildFloatingText(root, "", 28.0f, {1.0f, 0.95f, 0.9f, 1.0f}, 1.2f, 1.2f);
+                                });
     Engine::Templates::Register(ENERGY_BAR, BuildEnergyBar);
     Engine::Templates::Register(ENERGY_SIGN, BuildEnergySign);
 }

@@ -18,10 +18,16 @@ void MouseFinger::LateUpdate()
     if (!finger)
         return;
     const auto* events = GetGameObject().GetWorld().FindSystem<Engine::EventSystem>();
-    const bool mouseHeld = events && events->IsPointerPressed(MOUSE_POINTER_ID);
-    const bool visible = m_showFinger && mouseHeld && ShouldBeVisible();
+    const Engine::PointerEventData* mouse = events ? events->PointerData(MOUSE_POINTER_ID) : nullptr;
+    const bool visible = m_showFinger && mouse && ShouldBeVisible();
     if (finger->GetGameObject().IsActiveSelf() != visible)
         finger->GetGameObject().SetActive(visible);
+    if (!visible)
+        return;
+    // Screen pixels to canvas units, from the canvas's lower left corner.
+    const float scale = finger->ScaleFactor();
+    finger->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+    finger->SetAnchoredPosition(mouse->position / (scale > 0.0f ? scale : 1.0f));
 }
 
 } // namespace Game

@@ -97,6 +97,10 @@ TEST_F(DefaultAudioManagerTest, FreshInstallationPlaysSoundAndMusic)
     auto* music = manager.GetTransform().Find("Music")->GetGameObject().GetComponent<AudioSource>();
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_GT(music->EffectiveVolume(), 0.0f);
+    // A short loop is heard repeating within the first minute of a match.
+    ASSERT_NE(music->Clip(), nullptr);
+    EXPECT_GT(music->Clip()->Length(), 20.0f);
+    EXPECT_TRUE(music->Loop());
 }
 
 struct SwitchCase

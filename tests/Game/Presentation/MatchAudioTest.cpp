@@ -158,12 +158,26 @@ TEST_F(MatchAudioTest, TheEndOfTheMatchPlaysVictoryOrDefeat)
     }
 }
 
+TEST_F(MatchAudioTest, ARefusedPressOrDropSoundsRefused)
+{
+    Game::MatchAudio& audio = Listener();
+    RunFrames();
+    EXPECT_EQ(Instance("Refused"), nullptr);
+    m_bus->Post(Game::OnNotEnoughEnergy{});
+    EXPECT_FLOAT_EQ(PlayedFor("Refused"), 0.0f) << "lack of energy";
+    RunFrames(3);
+    audio.PlayRefused();
+    EXPECT_FLOAT_EQ(PlayedFor("Refused"), 0.0f) << "a drop off the zone, restarted";
+}
+
 TEST_F(MatchAudioTest, DisabledOrDestroyedItListensToNothing)
 {
     Game::MatchAudio& audio = Listener();
     EXPECT_EQ(m_bus->SubscriberCount<Game::OnShipKilled>(), 1u);
     EXPECT_EQ(m_bus->SubscriberCount<Game::OnGameFinished>(), 1u);
+    EXPECT_EQ(m_bus->SubscriberCount<Game::OnNotEnoughEnergy>(), 1u);
     audio.SetEnabled(false);
+    EXPECT_EQ(m_bus->SubscriberCount<Game::OnNotEnoughEnergy>(), 0u);
     EXPECT_EQ(m_bus->SubscriberCount<Game::OnShipKilled>(), 0u);
     EXPECT_EQ(m_bus->SubscriberCount<Game::OnGameFinished>(), 0u);
     m_bus->Post(Game::OnShipKilled{});
