@@ -147,6 +147,8 @@ const std::vector<OptionRule>& Rules()
          &ProgramOptions::leaderboard, {}},
         {"--safe-area", "LEFT,TOP,RIGHT,BOTTOM", "leave these pixels of the screen's edges free, as a notch would",
          nullptr, SafeAreaSetter},
+        {"--fps", "N", "draw a window at most N frames a second (default 60)", nullptr,
+         IntegerSetter<int>("--fps", &ProgramOptions::fps, 1, "a whole number, 1 or more")},
         {"--language", "NAME", "play in language NAME for this run (English, German, French, Spanish, ...)",
          nullptr, TextSetter("--language", &ProgramOptions::language)},
     };

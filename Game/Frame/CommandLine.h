@@ -43,6 +43,7 @@ struct ProgramOptions
     bool leaderboard = false;                        // print the boards and exit
     // Unsafe margins LEFT, TOP, RIGHT, BOTTOM in pixels, as a phone's notch would leave.
     std::optional<std::array<float, 4>> safeArea;
+    std::optional<int> fps;                          // a window's frame cap (1 or more; default 60)
 };
 
 struct CommandLineResult

@@ -9,6 +9,7 @@
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
+#include "Game/Frame/FramePacer.h"
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LanguageOption.h"
 #include "Game/Frame/LeaderboardMode.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -90,19 +92,24 @@ bool ApplyEnvironment(const ProgramOptions& options, uint64_t& seed, std::ostrea
 
 // Runs until the frame budget is spent or the game quits. Headless frames are paced to real
 // time when there is no budget, so that an idle game does not spin a core; a window is
-// paced by its display.
+// capped at --fps frames a second, whether or not its driver waits for the display.
 int64_t RunFrames(Engine::Application& app, const ProgramOptions& options, bool paced)
 {
     StopSignals signals;
     int64_t run = 0;
     const auto frameTime = std::chrono::duration<double>(app.Backend().FrameDelta());
+    std::optional<FramePacer> windowPacer;
+    if (app.Backend().HasDisplay())
+        windowPacer.emplace(options.fps.value_or(DEFAULT_FRAMES_PER_SECOND));
     while (!g_stopSignal && (!options.frames || run < *options.frames))
     {
         const auto frameStart = std::chrono::steady_clock::now();
         ++run;
         if (!app.RunFrame())
             break;
-        if (paced && !options.frames)
+        if (windowPacer)
+            windowPacer->EndFrame();
+        else if (paced && !options.frames)
             std::this_thread::sleep_until(frameStart + frameTime);
     }
     return run;

@@ -18,7 +18,7 @@ Game::CommandLineResult Parse(std::vector<std::string_view> arguments)
 TEST(CommandLineTest, ReadsEveryOption)
 {
     const auto result = Parse({"--frames", "100", "--seed=42", "--data-dir", "/tmp/naval", "--matches", "3",
-                               "--scene", "LobbyScene", "--screenshot", "shot.png", "--at", "2.5"});
+                               "--scene", "LobbyScene", "--screenshot", "shot.png", "--at", "2.5", "--fps", "30"});
     ASSERT_TRUE(result.Succeeded()) << result.error;
     const Game::ProgramOptions& o = result.options;
     EXPECT_FALSE(o.headless);
@@ -31,6 +31,7 @@ TEST(CommandLineTest, ReadsEveryOption)
     EXPECT_EQ(o.scene, "LobbyScene");
     EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
     EXPECT_EQ(o.at, 2.5);
+    EXPECT_EQ(o.fps, 30);
     // The flags; --headless can't go with --screenshot, so it is read on its own.
     const auto flags = Parse({"--headless", "--help", "--version"});
     ASSERT_TRUE(flags.Succeeded()) << flags.error;
@@ -65,6 +66,8 @@ TEST(CommandLineTest, RejectsBadInputNamingTheOption)
         {{"--matches", "0"}, "invalid value \"0\" for --matches"},
         {{"--at", "soon"}, "invalid value \"soon\" for --at"},
         {{"--at", "-1"}, "invalid value \"-1\" for --at"},
+        {{"--fps", "0"}, "invalid value \"0\" for --fps"},
+        {{"--fps", "fast"}, "invalid value \"fast\" for --fps"},
         {{"--data-dir="}, "invalid value \"\" for --data-dir"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--bogus"}, "unknown option \"--bogus\""},
@@ -123,7 +126,7 @@ TEST(CommandLineTest, UsageListsEveryOption)
     const std::string usage = Game::UsageText();
     for (const char* option :
          {"--help", "--version", "--headless", "--frames N", "--seed S", "--data-dir DIR", "--matches N",
-          "--scene NAME", "--screenshot FILE", "--at SECONDS"})
+          "--scene NAME", "--screenshot FILE", "--at SECONDS", "--fps N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
