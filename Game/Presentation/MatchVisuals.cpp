@@ -30,6 +30,7 @@
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
 #include "Game/Presentation/HealthBar.h"
+#include "Game/Presentation/InterfaceLook.h"
 #include "Game/Presentation/MatchTexts.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/SeaWaterDropSplash.h"
@@ -127,6 +128,7 @@ void AddEnergyCostLabel(Ship& ship)
     if (!holder || !source)
         return;
     GameObject& element = AddPinnedElement(*holder, "Label", {72.0f, 26.0f}, 6);
+    InterfaceLook::Badge(element);
     element.GetComponent<ScreenAnchor>()->worldOffset = {0.0f, 1.0f, 0.0f}; // clear of masts and guns
     Engine::Text& text = AddLabel(element, source->text, 20.0f, Palette::Label);
     text.SetSprites({EnergyCostLabel::EnergySign()});
@@ -207,9 +209,7 @@ void BuildEnergyBar(GameObject& root)
 {
     root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
     // The panel lies over the sea: drags that start on it must still reach the launcher.
-    auto& frame = root.AddComponent<Engine::Image>();
-    frame.SetColor({0.05f, 0.06f, 0.1f, 0.85f});
-    frame.SetRaycastTarget(false);
+    InterfaceLook::BarFrame(root);
     GameObject& fill = Child(root, "Fill");
     auto& rect = fill.AddComponent<Engine::RectTransform>();
     rect.Stretch();
@@ -225,9 +225,16 @@ void BuildEnergyBar(GameObject& root)
 void BuildEnergySign(GameObject& root)
 {
     root.AddComponent<Engine::RectTransform>().SetSizeDelta({30.0f, 44.0f});
+    InterfaceLook::Badge(root);
     // The same bolt as the cost labels over the docked ships.
-    root.AddComponent<Engine::Image>().SetSprite(EnergyCostLabel::EnergySign());
-    root.GetComponent<Engine::Image>()->SetRaycastTarget(false);
+    GameObject& bolt = Child(root, "Bolt");
+    auto& boltRect = bolt.AddComponent<Engine::RectTransform>();
+    boltRect.Stretch();
+    boltRect.SetOffsetMin({4.0f, 8.0f});
+    boltRect.SetOffsetMax({-4.0f, -8.0f});
+    auto& boltImage = bolt.AddComponent<Engine::Image>();
+    boltImage.SetSprite(EnergyCostLabel::EnergySign());
+    boltImage.SetRaycastTarget(false);
 }
 
 Engine::ParticleSettings Burst(int count, float speedMin, float speedMax, float lifeMin, float lifeMax,
@@ -256,7 +263,7 @@ Engine::Button& AddButton(GameObject& parent, const char* name, const std::strin
     GameObject& object = Child(parent, name);
     object.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, position,
                                                           {220.0f, 60.0f});
-    object.AddComponent<Engine::Image>().SetColor({0.95f, 0.75f, 0.2f, 1.0f});
+    InterfaceLook::Button(object);
     auto& button = object.AddComponent<Engine::Button>();
     GameObject& label = Child(object, "Label");
     label.AddComponent<Engine::RectTransform>().Stretch();
@@ -571,9 +578,10 @@ MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const Simulati
     root.AddComponent<Engine::CanvasScaler>().referenceResolution = {1280.0f, 720.0f};
     hud.canvas = &canvas;
 
-    GameObject& panelObject = Child(root, "EnergyPanel");
+    GameObject& panelObject = Child(InterfaceLook::AddSafeArea(root), "EnergyPanel");
     panelObject.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 40.0f},
                                                                {400.0f, 50.0f});
+    InterfaceLook::Panel(panelObject);
     GameObject& bars = Child(panelObject, "Bars");
     auto& barsRect = bars.AddComponent<Engine::RectTransform>();
     barsRect.Stretch();
@@ -607,11 +615,20 @@ void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
     shade.AddComponent<Engine::RectTransform>().Stretch();
     shade.AddComponent<Engine::Image>().SetColor({0.0f, 0.02f, 0.06f, 0.55f});
     shade.GetTransform().SetAsFirstSibling();
+    // Titles and the button keep clear of a notch, over a panel of the interface's look.
+    GameObject& safeArea = InterfaceLook::AddSafeArea(*visuals);
+    GameObject& backdrop = Child(safeArea, "Backdrop");
+    backdrop.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 10.0f},
+                                                            {560.0f, 300.0f});
+    InterfaceLook::Panel(backdrop);
+    for (GameObject* result : {panel.victoryVisuals.Get(), panel.defeatVisuals.Get()})
+        if (result)
+            result->GetTransform().SetParent(&safeArea.GetTransform(), false);
     if (GameObject* victory = panel.victoryVisuals.Get())
         AddResultTitle(*victory, MatchTexts::VICTORY, {1.0f, 0.85f, 0.2f, 1.0f});
     if (GameObject* defeat = panel.defeatVisuals.Get())
         AddResultTitle(*defeat, MatchTexts::DEFEAT, {0.9f, 0.3f, 0.25f, 1.0f});
-    Engine::Button& restart = AddButton(*visuals, "RestartButton", MatchTexts::RESTART, {0.0f, -60.0f});
+    Engine::Button& restart = AddButton(safeArea, "RestartButton", MatchTexts::RESTART, {0.0f, -60.0f});
     if (onRestart)
         restart.onClick.AddListener(std::move(onRestart));
 }
