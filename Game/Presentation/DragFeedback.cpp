@@ -11,6 +11,7 @@
 #include "Engine/UI/Text.h"
 #include "Game/Match/InterfaceLinking.h"
 #include "Game/Match/ShipSpawnerZone.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchTexts.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "Game/Presentation/MouseFinger.h"
@@ -157,7 +158,7 @@ void ShowRefusal(ShipSpawnerDragAndDrop::Refusal refusal, const Vector3& where)
         Engine::Instantiate(message, where + Vector3(0.0f, 1.0f, 0.0f), Engine::IdentityRotation,
                             linking ? linking->effects.Get() : nullptr);
     if (auto* label = shown.GetComponentInChildren<Engine::Text>(true))
-        label->SetText(text);
+        Localize(*label, text);
 }
 
 } // namespace Game::Visuals

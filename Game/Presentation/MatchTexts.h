@@ -1,15 +1,16 @@
 #pragma once
-// Every text a player reads during a match, in one place (translations replace them here).
+// Every text a player reads during a match, by its localization identifier (the meanings are
+// in resources/Localization); LocalizedText shows them in the player's language.
 
 namespace Game::MatchTexts
 {
 
-inline constexpr const char* NOT_ENOUGH_ENERGY = "Not enough energy";
-inline constexpr const char* DROP_OUTSIDE_ZONE = "Drop it in your zone";
-inline constexpr const char* DROP_TOO_CLOSE = "Too close to a ship";
-inline constexpr const char* VICTORY = "Victory!";
-inline constexpr const char* DEFEAT = "Defeat";
-inline constexpr const char* RESTART = "Restart";
+inline constexpr const char* NOT_ENOUGH_ENERGY = "QX_NOT_ENOUGH_ENERGY";
+inline constexpr const char* DROP_OUTSIDE_ZONE = "QX_DROP_IN_YOUR_ZONE";
+inline constexpr const char* DROP_TOO_CLOSE = "QX_TOO_CLOSE_TO_A_SHIP";
+inline constexpr const char* VICTORY = "QX_VICTORY";
+inline constexpr const char* DEFEAT = "QX_DEFEAT";
+inline constexpr const char* RESTART = "QX_RESTART";
 // The result panel's lines; "{0}" and "{1}" are filled in by the panel.
 inline constexpr const char* MATCH_TIME = "Match time {0}";            // minutes:seconds
 inline constexpr const char* YOU_LINE = "You: {0} launched, {1} sunk"; // ships launched, ships lost

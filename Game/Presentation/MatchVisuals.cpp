@@ -30,6 +30,7 @@
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
 #include "Game/Presentation/HealthBar.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/InterfaceLook.h"
 #include "Game/Presentation/MatchTexts.h"
 #include "Game/Presentation/ScreenAnchor.h"
@@ -267,7 +268,7 @@ Engine::Button& AddButton(GameObject& parent, const char* name, const std::strin
     auto& button = object.AddComponent<Engine::Button>();
     GameObject& label = Child(object, "Label");
     label.AddComponent<Engine::RectTransform>().Stretch();
-    AddLabel(label, text, 28.0f, {0.1f, 0.1f, 0.12f, 1.0f});
+    Localize(AddLabel(label, text, 28.0f, {0.1f, 0.1f, 0.12f, 1.0f}), text);
     return button;
 }
 
@@ -277,7 +278,7 @@ void AddResultTitle(GameObject& holder, const std::string& text, const Color& co
     GameObject& title = Child(holder, "Title");
     title.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 70.0f},
                                                          {600.0f, 90.0f});
-    AddLabel(title, text, 64.0f, color);
+    Localize(AddLabel(title, text, 64.0f, color), text);
 }
 } // namespace
 
@@ -648,6 +649,7 @@ void RegisterTemplates()
                                 [](GameObject& root) {
                                     BuildFloatingText(root, MatchTexts::NOT_ENOUGH_ENERGY, 30.0f,
                                                       {1.0f, 0.85f, 0.2f, 1.0f}, 1.5f, 1.2f);
+                                    LocalizeFirstText(root, MatchTexts::NOT_ENOUGH_ENERGY);
                                 });
     // Its text is set by whoever shows it (DragFeedback).
     Engine::Templates::Register(REFUSAL_MESSAGE,

@@ -82,8 +82,13 @@ inline constexpr std::string_view QX_DRAG_ATTACHMENT_HINT = "QX_DRAG_ATTACHMENT_
 inline constexpr std::string_view QX_NAME_INPUT_PLACEHOLDER = "QX_NAME_INPUT_PLACEHOLDER";
 inline constexpr std::string_view QX_LANGUAGE = "QX_LANGUAGE";
 inline constexpr std::string_view QX_CONTINUE = "QX_CONTINUE";
+inline constexpr std::string_view QX_DROP_IN_YOUR_ZONE = "QX_DROP_IN_YOUR_ZONE";
+inline constexpr std::string_view QX_TOO_CLOSE_TO_A_SHIP = "QX_TOO_CLOSE_TO_A_SHIP";
+inline constexpr std::string_view QX_MATCH_TIME = "QX_MATCH_TIME";
+inline constexpr std::string_view QX_YOUR_SHIPS = "QX_YOUR_SHIPS";
+inline constexpr std::string_view QX_BOT_SHIPS = "QX_BOT_SHIPS";
 
-inline constexpr std::array<std::string_view, 72> ALL{
+inline constexpr std::array<std::string_view, 77> ALL{
     NO_IDENTIFIER,
     QX_SHOP,
     QX_TRAINING,
@@ -156,6 +161,11 @@ inline constexpr std::array<std::string_view, 72> ALL{
     QX_NAME_INPUT_PLACEHOLDER,
     QX_LANGUAGE,
     QX_CONTINUE,
+    QX_DROP_IN_YOUR_ZONE,
+    QX_TOO_CLOSE_TO_A_SHIP,
+    QX_MATCH_TIME,
+    QX_YOUR_SHIPS,
+    QX_BOT_SHIPS,
 };
 
 } // namespace TarnModules::Localization::Identifiers

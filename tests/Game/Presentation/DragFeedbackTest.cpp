@@ -10,6 +10,7 @@
 #include "Game/Match/ShipSpawnerZone.h"
 #include "Game/Presentation/FloatingMessage.h"
 #include "Game/Presentation/MatchTexts.h"
+#include "TarnModules/Localization/Localization.h"
 #include "Game/Presentation/MouseFinger.h"
 #include "tests/Game/Match/MatchFixture.h"
 
@@ -44,6 +45,11 @@ protected:
         return outline ? &outline->GetGameObject() : nullptr;
     }
     // The texts of the floating messages on screen now.
+    // What a text of the match reads in the current language.
+    static std::string Shown(const char* identifier)
+    {
+        return TarnModules::Localization::Localization::GetTranslation(identifier);
+    }
     std::vector<std::string> Messages()
     {
         std::vector<Game::FloatingMessage*> messages;
@@ -130,14 +136,14 @@ TEST_F(DragFeedbackTest, ARefusalSaysWhy)
     Press(DockedShip(1));
     MoveTo(ZonePoint(0.0f, halfDepth + 1.5f));
     Release(ZonePoint(0.0f, halfDepth + 1.5f));
-    EXPECT_EQ(std::vector<std::string>{Game::MatchTexts::DROP_OUTSIDE_ZONE}, Messages());
+    EXPECT_EQ(std::vector<std::string>{Shown(Game::MatchTexts::DROP_OUTSIDE_ZONE)}, Messages());
     RunFrames(150); // the message rises, fades and goes
     EXPECT_TRUE(Messages().empty());
     // A ship it cannot pay for.
     m_match.playerEnergy->SetCurrentEnergy(0.5f);
     Press(DockedShip(0));
     Release(DockedShip(0));
-    EXPECT_EQ(std::vector<std::string>{Game::MatchTexts::NOT_ENOUGH_ENERGY}, Messages());
+    EXPECT_EQ(std::vector<std::string>{Shown(Game::MatchTexts::NOT_ENOUGH_ENERGY)}, Messages());
     // Every text a refusal can show is a real one; lack of energy has its own message.
     using Refusal = Game::ShipSpawnerDragAndDrop::Refusal;
     EXPECT_EQ(nullptr, Game::Visuals::RefusalText(Refusal::NotEnoughEnergy));
