@@ -87,8 +87,16 @@ inline constexpr std::string_view QX_TOO_CLOSE_TO_A_SHIP = "QX_TOO_CLOSE_TO_A_SH
 inline constexpr std::string_view QX_MATCH_TIME = "QX_MATCH_TIME";
 inline constexpr std::string_view QX_YOUR_SHIPS = "QX_YOUR_SHIPS";
 inline constexpr std::string_view QX_BOT_SHIPS = "QX_BOT_SHIPS";
+inline constexpr std::string_view QX_GAME_TITLE = "QX_GAME_TITLE";
+inline constexpr std::string_view QX_FLEET_READY = "QX_FLEET_READY";
+inline constexpr std::string_view QX_TAP_SHIP_TO_FIT = "QX_TAP_SHIP_TO_FIT";
+inline constexpr std::string_view QX_SHIPYARD = "QX_SHIPYARD";
+inline constexpr std::string_view QX_EDITOR_HINT = "QX_EDITOR_HINT";
+inline constexpr std::string_view QX_DONE = "QX_DONE";
+inline constexpr std::string_view QX_WELCOME_ABOARD = "QX_WELCOME_ABOARD";
+inline constexpr std::string_view QX_SET_SAIL = "QX_SET_SAIL";
 
-inline constexpr std::array<std::string_view, 77> ALL{
+inline constexpr std::array<std::string_view, 85> ALL{
     NO_IDENTIFIER,
     QX_SHOP,
     QX_TRAINING,
@@ -166,6 +174,14 @@ inline constexpr std::array<std::string_view, 77> ALL{
     QX_MATCH_TIME,
     QX_YOUR_SHIPS,
     QX_BOT_SHIPS,
+    QX_GAME_TITLE,
+    QX_FLEET_READY,
+    QX_TAP_SHIP_TO_FIT,
+    QX_SHIPYARD,
+    QX_EDITOR_HINT,
+    QX_DONE,
+    QX_WELCOME_ABOARD,
+    QX_SET_SAIL,
 };
 
 } // namespace TarnModules::Localization::Identifiers
