@@ -46,7 +46,7 @@ BackendServer::BackendServer(BackendService& service, ServerSettings settings)
     m_http->set_payload_max_length(BackendService::MAX_BODY_BYTES * 4);
     m_http->set_read_timeout(10);
     m_http->set_write_timeout(10);
-    m_http->set_keep_alive_timeout(2);
+    m_http->set_keep_alive_timeout(1); // an idle kept connection also holds up a stop this long
     Route();
 }
 
