@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Game
 {
@@ -39,10 +40,13 @@ inline constexpr const char* NARROWS_SCENE = "NarrowsScene";
 struct MatchAssets
 {
     std::shared_ptr<const SimulationConfig> simulation;
-    std::shared_ptr<const ShipsConfig> ships;
+    std::shared_ptr<const ShipsConfig> ships; // each hull knows its template's slot count
+    std::string simulationError;              // empty, or why "SimulationConfig" could not be read
+    std::string shipsError;                   // empty, or why "ShipsConfig" could not be read
 };
 
-// Loads "SimulationConfig" and "ShipsConfig" once (code defaults, logged, when they fail).
+// Loads "SimulationConfig" and "ShipsConfig" once for the whole run (code defaults, logged,
+// when they fail); start-up hands the same catalogue to the ships registry.
 [[nodiscard]] const MatchAssets& DefaultAssets();
 
 // Where things lie along the sea (z from the local player's side at -z to the bot's at +z).

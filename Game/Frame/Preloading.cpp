@@ -26,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Game
 {
@@ -71,14 +72,17 @@ void CreateGeoLocation()
     Services::Set<IGeoLocation>(std::make_shared<OrbisGeoLocation>());
 }
 
-// Without the catalogue there is no game: the message names the file.
+// The catalogue the matches use, read once; a value that would break a match stops start-up
+// here, named, instead of playing empty matches.
 void CreateShipsRegistry()
 {
-    ConfigLoad<ShipsConfig> config = ShipsConfig::Load(ShipsConfig::RESOURCE_PATH);
-    if (!config)
-        throw std::runtime_error(config.error);
-    Services::Set<ShipsRegistry>(
-        std::make_shared<ShipsRegistry>(std::make_shared<const ShipsConfig>(std::move(*config.value))));
+    const MatchScenes::MatchAssets& assets = MatchScenes::DefaultAssets();
+    if (!assets.shipsError.empty())
+        throw std::runtime_error(assets.shipsError);
+    std::vector<std::string> errors;
+    if (!assets.ships->IsValid(errors))
+        throw std::runtime_error(InvalidConfigMessage(ShipsConfig::RESOURCE_PATH, errors));
+    Services::Set<ShipsRegistry>(std::make_shared<ShipsRegistry>(assets.ships));
 }
 
 // The holder keeps itself across scene loads; the registry only points at its component.

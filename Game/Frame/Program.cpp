@@ -9,6 +9,7 @@
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
+#include "Game/Content/MatchScenes.h"
 #include "Game/Frame/FramePacer.h"
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LanguageOption.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace Game
 {
@@ -150,6 +152,18 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
     return std::make_unique<Engine::HeadlessBackend>(options.matches ? HeadlessMatches::FRAME_SECONDS : 0.02);
 }
 
+// Every match reads its rules from this file: without it, or with a value that breaks a
+// match, the bot would sit idle or the matches play empty. Empty when the rules are sound.
+std::string MatchRulesProblem()
+{
+    const MatchScenes::MatchAssets& assets = MatchScenes::DefaultAssets();
+    if (!assets.simulationError.empty())
+        return assets.simulationError;
+    std::vector<std::string> errors;
+    return assets.simulation->IsValid(errors) ? std::string()
+                                              : InvalidConfigMessage(SimulationConfig::RESOURCE_PATH, errors);
+}
+
 // Renders the frame after `at` seconds of game time into a PNG and stops.
 int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out,
                    std::ostream& err)
@@ -210,10 +224,9 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     }
     if (!ApplyLanguageOption(options.language, err))
         return EXIT_STATUS_USAGE;
-    // Every match reads its rules from this file: without it the bot would sit idle.
-    if (const ConfigLoad<SimulationConfig> rules = SimulationConfig::Load(); !rules)
+    if (const std::string problem = MatchRulesProblem(); !problem.empty())
     {
-        err << "navalbattle: start-up failed: " << rules.error << "\n";
+        err << "navalbattle: start-up failed: " << problem << "\n";
         return EXIT_STATUS_FAILURE;
     }
     RegisterStartupScenePlaceholder();

@@ -24,23 +24,13 @@ std::array<Engine::RaycastHit, Operations::HITS_BUFFER_SIZE> Operations::m_hitsB
 namespace
 {
 
+// `def` is one of ShipDef::ForEachFitted's entries: its ids are in range.
 void FitAttachment(Ship& ship, const ShipAttachmentDef& def, const ShipsConfig& config, int32_t playerId,
                    bool passive)
 {
     const auto& slots = ship.AttachmentSlots();
-    if (def.attachmentId < 0 || static_cast<size_t>(def.attachmentId) >= config.attachments.size())
-    {
-        Engine::Log::Error(
-            fmt::format("Operations: attachment id {} is not in the catalogue; skipped", def.attachmentId));
-        return;
-    }
-    // Only a damaged stored file can hold such a slot id; it must not read past the list.
-    if (def.slotId < 0 || static_cast<size_t>(def.slotId) >= slots.size() || !slots[def.slotId])
-    {
-        Engine::Log::Warning(
-            fmt::format("Operations: slot id {} is not a slot of the hull; attachment skipped", def.slotId));
-        return;
-    }
+    if (!slots[static_cast<size_t>(def.slotId)])
+        return; // the slot's object is gone
     const Engine::Transform& slot = *slots[static_cast<size_t>(def.slotId)];
     Engine::Transform* container =
         ship.AttachmentsContainer() ? ship.AttachmentsContainer() : &ship.GetTransform();
@@ -96,8 +86,16 @@ Ship* Operations::InstantiateShip(const ShipDef& shipDef, const ShipsConfig& con
     }
     SetPassiveObject(root, passive);
     SetSide(root, playerId);
-    for (const ShipAttachmentDef& def : shipDef.attachments)
-        FitAttachment(*ship, def, config, playerId, passive);
+    // At most one attachment per slot of the hull, and only those: a damaged file may list
+    // any number, and the ship's price counts the same ones.
+    const int32_t leftOff = shipDef.ForEachFitted(
+        config, static_cast<int32_t>(ship->AttachmentSlots().size()),
+        [&](const ShipAttachmentDef& def) { FitAttachment(*ship, def, config, playerId, passive); });
+    if (leftOff > 0)
+        Engine::Log::Warning(
+            fmt::format("Operations: {} of the ship's {} attachments name no free slot of the "
+                        "hull or no catalogue attachment; left off",
+                        leftOff, shipDef.attachments.size()));
     SetSlotsShown(*ship, false);
     if (ChangedColors* colors = ship->ShipColors())
         colors->ShowPlayerColor();

@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace Game
 {
 
@@ -42,6 +46,10 @@ struct SimulationBotsConfig
     MinMaxValue decisionMakingInterval{0.0f, 1.0f}; // seconds between two decisions, drawn per wait
 
     [[nodiscard]] static ConfigLoad<SimulationBotsConfig> Load(std::string_view path);
+
+    // Fills `errors` (each message starting with `prefix`) for values the bot can't act on;
+    // true when none.
+    [[nodiscard]] bool IsValid(std::vector<std::string>& errors, std::string_view prefix = {}) const;
 
     NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(SimulationBotsConfig, botEnabled, spawnWeights,
                                                 spawnDecisionChances, decisionMakingInterval)

@@ -94,6 +94,12 @@ struct SimulationConfig
     // Reads the asset and the bot asset it names; failure names the file that failed.
     [[nodiscard]] static ConfigLoad<SimulationConfig> Load(std::string_view path = RESOURCE_PATH);
 
+    // Fills `errors` with a readable message per value that would break a match (no energy
+    // cap, no refill, no scene to play, a missing bot asset, a bot value out of range); true
+    // when it stays empty. Scene names are checked only when `checkScenes` (once registered).
+    // The limits are in SimulationConfigChecks.cpp.
+    [[nodiscard]] bool IsValid(std::vector<std::string>& errors, bool checkScenes = true) const;
+
     NLOHMANN_DEFINE_TYPE_INTRUSIVE_WITH_DEFAULT(SimulationConfig, general, controls, visuals, sea, bots)
 };
 

@@ -41,4 +41,13 @@ void ReportConfigFailure(const std::string& error)
 }
 
 } // namespace Detail
+
+std::string InvalidConfigMessage(std::string_view path, const std::vector<std::string>& errors)
+{
+    std::string message = "configuration asset \"" + std::string(path) + "\" is not valid (" +
+                          Detail::ConfigFileName(path) + "): ";
+    for (size_t i = 0; i < errors.size(); ++i)
+        message += (i ? "; " : "") + errors[i];
+    return message;
+}
 } // namespace Game

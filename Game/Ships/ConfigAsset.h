@@ -3,12 +3,17 @@
 // A missing member keeps the class's code default; a missing or unreadable file is a failure
 // with a message that names the file, never a crash.
 
+#include "GameModules/Storage/RecordJson.h"
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Game
 {
@@ -32,6 +37,26 @@ namespace Detail
 void ReportConfigFailure(const std::string& error);
 } // namespace Detail
 
+// Adds "<member> is <value>; it must be from <minimum> to <maximum>" to `errors` unless the
+// value lies in the range (a float that is not finite never does).
+template <class T>
+void CheckConfigRange(std::vector<std::string>& errors, std::string_view member, T value, T minimum,
+                      T maximum)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+        {
+            errors.push_back(
+                fmt::format("{} is {}; it must be a number from {} to {}", member, value, minimum, maximum));
+            return;
+        }
+    if (value < minimum || value > maximum)
+        errors.push_back(fmt::format("{} is {}; it must be from {} to {}", member, value, minimum, maximum));
+}
+
+// "configuration asset "<path>" is not valid (<file>): <error>; <error>".
+[[nodiscard]] std::string InvalidConfigMessage(std::string_view path, const std::vector<std::string>& errors);
+
 // Reads the asset at `path` ("ShipsConfig" -> resources/ShipsConfig.json) into a T.
 template <class T> [[nodiscard]] ConfigLoad<T> LoadConfigAsset(std::string_view path)
 {
@@ -39,15 +64,12 @@ template <class T> [[nodiscard]] ConfigLoad<T> LoadConfigAsset(std::string_view 
     const std::optional<nlohmann::json> json = Detail::ReadConfigJson(path, result.error);
     if (json)
     {
-        try
-        {
-            result.value = json->get<T>();
-        }
-        catch (const std::exception& e)
-        {
+        // Checked: a number its field can't hold is refused, never converted.
+        std::string reason;
+        result.value = RecordJson::Read<T>(*json, reason);
+        if (!result.value)
             result.error = "configuration asset \"" + std::string(path) + "\" has a bad member (" +
-                           Detail::ConfigFileName(path) + "): " + e.what();
-        }
+                           Detail::ConfigFileName(path) + "): " + reason;
     }
     if (!result.value)
         Detail::ReportConfigFailure(result.error);

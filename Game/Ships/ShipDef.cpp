@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace Game
 {
 namespace
@@ -17,22 +20,28 @@ template <class List> bool InRange(const List& list, int32_t id) noexcept
 
 int32_t ShipDef::GetEnergyCost(const ShipsConfig& config) const
 {
-    int32_t cost = 0;
+    // 64 bits: a catalogue's energies can't overflow the sum of one ship.
+    int64_t cost = 0;
+    int32_t slotCount = -1;
     if (InRange(config.hulls, hullId))
-        cost = config.hulls[static_cast<size_t>(hullId)].initialEnergy;
+    {
+        const HullConfig& hull = config.hulls[static_cast<size_t>(hullId)];
+        cost = hull.initialEnergy;
+        slotCount = hull.slotCount;
+    }
     else
         Engine::Log::Error(fmt::format("[Ships] hull id {0} is not in the catalogue ({1} hulls)", hullId,
                                        config.hulls.size()));
     for (const ShipAttachmentDef& attachment : attachments)
-    {
-        if (InRange(config.attachments, attachment.attachmentId))
-            cost += config.attachments[static_cast<size_t>(attachment.attachmentId)].energyCost;
-        else
+        if (!InRange(config.attachments, attachment.attachmentId))
             Engine::Log::Error(
                 fmt::format("[Ships] attachment id {0} is not in the catalogue ({1} attachments)",
                             attachment.attachmentId, config.attachments.size()));
-    }
-    return cost;
+    ForEachFitted(config, slotCount,
+                  [&](const ShipAttachmentDef& attachment)
+                  { cost += config.attachments[static_cast<size_t>(attachment.attachmentId)].energyCost; });
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(cost, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace Game

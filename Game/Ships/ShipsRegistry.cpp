@@ -75,13 +75,21 @@ bool ShipsRegistry::CommitShipChanges()
 ShipDef& ShipsRegistry::RepairShipDef(ShipDef& ship) const
 {
     const auto hullCount = static_cast<int32_t>(m_config->hulls.size());
+    const auto attachmentCount = static_cast<int32_t>(m_config->attachments.size());
+    // Start-up refuses such a catalogue; anywhere else, 0 would be no better than the bad id.
+    if (hullCount == 0 || attachmentCount == 0)
+    {
+        Engine::Log::Error(fmt::format("The ship catalogue has {} hulls and {} attachments; ships can't be "
+                                       "repaired against it",
+                                       hullCount, attachmentCount));
+        return ship;
+    }
     if (ship.hullId < 0 || ship.hullId >= hullCount)
     {
         Engine::Log::Warning(
             fmt::format("Ship has an invalid hull ID: {0}. Resetting it to 0...", ship.hullId));
         ship.hullId = 0;
     }
-    const auto attachmentCount = static_cast<int32_t>(m_config->attachments.size());
     for (ShipAttachmentDef& attachment : ship.attachments)
         if (attachment.attachmentId < 0 || attachment.attachmentId >= attachmentCount)
         {

@@ -1,5 +1,6 @@
 #include "GameModules/Storage/RecordJson.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -145,6 +146,25 @@ void RecordJson::AddUnknownMembers(nlohmann::json& json, const nlohmann::json& u
     }
 }
 
+std::string RecordJson::MemberName(const Pointer& pointer)
+{
+    std::string name;
+    Pointer rest = pointer;
+    std::vector<std::string> tokens;
+    while (!rest.empty())
+    {
+        tokens.push_back(rest.back());
+        rest.pop_back();
+    }
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it)
+    {
+        const bool index =
+            !it->empty() && std::all_of(it->begin(), it->end(), [](char c) { return c >= '0' && c <= '9'; });
+        name += index ? "[" + *it + "]" : (name.empty() ? "" : ".") + *it;
+    }
+    return name;
+}
+
 void RecordJson::TameHugeFloats(nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where)
 {
     if (json.is_number_float())
@@ -178,8 +198,8 @@ std::vector<RecordJson::Pointer> RecordJson::NotFloatFields(const std::vector<Po
     return fields; // members the record does not have are not read at all
 }
 
-void RecordJson::ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten, const Pointer& at,
-                                std::vector<Pointer>& where)
+void RecordJson::ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten,
+                                const Pointer& at, std::vector<Pointer>& where)
 {
     if (stored.is_object() && rewritten.is_object())
     {

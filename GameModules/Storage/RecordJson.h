@@ -90,7 +90,8 @@ public:
     // that receive them: a float-form number no integer field can hold is never converted to
     // one (that is undefined), and a number that would change on its way into its field
     // (wrapped, cut, a boolean read as a number) refuses the whole value.
-    template <class T> [[nodiscard]] static std::optional<T> Read(const nlohmann::json& json, std::string& reason)
+    template <class T>
+    [[nodiscard]] static std::optional<T> Read(const nlohmann::json& json, std::string& reason)
     {
         try
         {
@@ -106,7 +107,7 @@ public:
                 suspects = NotFloatFields(huge, nlohmann::json(shape));
                 if (!ReadTheirOwnTokens<T>(tame, suspects))
                 {
-                    reason = "a number is too large for its field";
+                    reason = NumberRefused<T>(json, tame, suspects);
                     return std::nullopt;
                 }
             }
@@ -116,7 +117,7 @@ public:
             ChangedNumbers(json, nlohmann::json(record), nlohmann::json::json_pointer(), changed);
             if (!ReadTheirOwnTokens<T>(json, changed))
             {
-                reason = "a number does not fit its field";
+                reason = NumberRefused<T>(json, json, changed);
                 return std::nullopt;
             }
             return record;
@@ -136,7 +137,8 @@ public:
     static void StripNullMembers(nlohmann::json& json);
     // The members of `stored` (in objects nested in objects too) that `known`, a record's
     // full JSON, has no member for: what a later version wrote and this one does not read.
-    [[nodiscard]] static nlohmann::json UnknownMembers(const nlohmann::json& stored, const nlohmann::json& known);
+    [[nodiscard]] static nlohmann::json UnknownMembers(const nlohmann::json& stored,
+                                                       const nlohmann::json& known);
     // Puts `unknown` (from UnknownMembers) back into a record's JSON before it is written.
     static void AddUnknownMembers(nlohmann::json& json, const nlohmann::json& unknown);
     static void LogRefused(std::string_view where, std::string_view reason);
@@ -153,12 +155,28 @@ private:
     // Where a number of `stored` does not read back the same from the record built from it
     // (`rewritten`): integers wrapped into a smaller field, fractions cut off, booleans read
     // as numbers and numbers read as booleans.
-    static void ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten, const Pointer& at,
-                               std::vector<Pointer>& where);
+    static void ChangedNumbers(const nlohmann::json& stored, const nlohmann::json& rewritten,
+                               const Pointer& at, std::vector<Pointer>& where);
+    // "<member> is <value>; its field can't hold that number" for the first of `where` that
+    // does not read its own tokens; `original` holds the values, `probed` the text to probe.
+    template <class T>
+    [[nodiscard]] static std::string NumberRefused(const nlohmann::json& original,
+                                                   const nlohmann::json& probed,
+                                                   const std::vector<Pointer>& where)
+    {
+        for (const Pointer& pointer : where)
+            if (!ReadTheirOwnTokens<T>(probed, {pointer}))
+                return MemberName(pointer) + " is " + original[pointer].dump() +
+                       "; its field can't hold that number";
+        return "a number does not fit its field";
+    }
+    // "hulls[0].initialEnergy" for the pointer "/hulls/0/initialEnergy".
+    [[nodiscard]] static std::string MemberName(const Pointer& pointer);
     // True when the members at `where` read tokens by their own rules: with text put there
     // the record still reads, which no number or boolean field allows.
     template <class T>
-    [[nodiscard]] static bool ReadTheirOwnTokens(const nlohmann::json& json, const std::vector<Pointer>& where)
+    [[nodiscard]] static bool ReadTheirOwnTokens(const nlohmann::json& json,
+                                                 const std::vector<Pointer>& where)
     {
         if (where.empty())
             return true;

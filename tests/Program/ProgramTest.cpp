@@ -1,5 +1,6 @@
 // Runs the built program and checks its exit status and output.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,6 +240,59 @@ TEST(ProgramResourcesTest, BrokenConfigurationStopsStartUpNamingTheFile)
         EXPECT_NE(missing.output.find(asset.file), std::string::npos) << missing.output;
     }
     std::filesystem::remove_all(root);
+}
+
+struct BrokenValueCase
+{
+    const char* file;    // the asset, without ".json"
+    const char* pointer; // the member changed
+    nlohmann::json value;
+    const char* expected; // names the member and its value
+};
+
+// Catalogues and tunings that would start and play empty matches stop start-up instead,
+// naming the file and the value; each message is printed once.
+TEST(ProgramResourcesTest, ValuesThatBreakAMatchStopStartUpNamingFileAndValue)
+{
+    const BrokenValueCase cases[] = {
+        {"ShipsConfig", "/hulls", nlohmann::json::array(), "hulls is empty"},
+        {"ShipsConfig", "/shipsDeckSize", 0, "shipsDeckSize is 0"},
+        {"ShipsConfig", "/shipsDeckSize", -4, "shipsDeckSize is -4"},
+        {"ShipsConfig", "/shipsDeckSize", 3000000000u, "shipsDeckSize is 3000000000"},
+        {"ShipsConfig", "/shipsDeckSize", 4294967300u, "shipsDeckSize is 4294967300"},
+        {"ShipsConfig", "/shipsDeckSize", 1e9, "shipsDeckSize is 1000000000"},
+        {"ShipsConfig", "/attachments/1/energyCost", 2147483647, "attachments[1].energyCost is 2147483647"},
+        {"ShipsConfig", "/attachments/2/templatePath", "Ships/Attachments/Anchor",
+         "attachments[2].templatePath is \"Ships/Attachments/Anchor\""},
+        {"SimulationConfig", "/general/maxEnergyAmount", 0, "general.maxEnergyAmount is 0"},
+        {"SimulationConfig", "/general/energyRestoredPerSecond", -1, "general.energyRestoredPerSecond is -1"},
+    };
+    for (const BrokenValueCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + c.pointer);
+        const std::filesystem::path root = FreshPath("navalbattle-broken-values");
+        std::filesystem::copy(NAVAL_SOURCE_DIR "/resources", root, std::filesystem::copy_options::recursive);
+        const std::filesystem::path path = root / (std::string(c.file) + ".json");
+        nlohmann::json asset = nlohmann::json::parse(ReadFile(path));
+        asset[nlohmann::json::json_pointer(c.pointer)] = c.value;
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(asset.dump().c_str(), file);
+            std::fclose(file);
+        }
+        const Outcome outcome = RunProgram("--headless --frames 5", "NAVAL_RESOURCES=" + root.string());
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        const std::string line = "navalbattle: start-up failed: configuration asset \"" + std::string(c.file);
+        const size_t failed = outcome.output.find(line);
+        ASSERT_NE(failed, std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find(line, failed + 1), std::string::npos) << "printed once\n"
+                                                                            << outcome.output;
+        const std::string message = outcome.output.substr(failed, outcome.output.find('\n', failed) - failed);
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(ProgramDisplayTest, NoDisplayPlaysAHeadlessMatchInstead)

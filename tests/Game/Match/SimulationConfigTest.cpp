@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -85,6 +88,71 @@ Game::SimulationGeneralConfig Scenes(std::vector<Game::RandomGameScene> scenes)
     Game::SimulationGeneralConfig general;
     general.randomGameScenes = std::move(scenes);
     return general;
+}
+
+struct InvalidRulesCase
+{
+    const char* name;
+    void (*breakIt)(Game::SimulationConfig&);
+    const char* expected; // part of the message
+};
+
+// Tunings that would start and play empty matches: each is named with its value.
+TEST_F(SimulationConfigTest, BrokenTuningsAreNotValidAndSayWhy)
+{
+    const auto loaded = Game::SimulationConfig::Load();
+    ASSERT_TRUE(loaded) << loaded.error;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(loaded.value->IsValid(errors, false)) << errors.front();
+    const InvalidRulesCase cases[] = {
+        {"no energy cap",
+         [](Game::SimulationConfig& c)
+         {
+             c.general.maxEnergyAmount = 0;
+             c.general.initialEnergyAmount = 0;
+         },
+         "general.maxEnergyAmount is 0; it must be from 1 to 1000"},
+        {"start above the cap", [](Game::SimulationConfig& c) { c.general.initialEnergyAmount = 11; },
+         "general.initialEnergyAmount is 11"},
+        {"draining energy", [](Game::SimulationConfig& c) { c.general.energyRestoredPerSecond = -1.0f; },
+         "general.energyRestoredPerSecond is -1"},
+        {"no refill", [](Game::SimulationConfig& c) { c.general.energyRestoredPerSecond = 0.0f; },
+         "general.energyRestoredPerSecond is 0"},
+        {"no scenes", [](Game::SimulationConfig& c) { c.general.randomGameScenes.clear(); },
+         "no scene with a weight above 0"},
+        {"negative radius", [](Game::SimulationConfig& c) { c.controls.shipNoSpawnAreaRadius = -0.5f; },
+         "controls.shipNoSpawnAreaRadius is -0.5"},
+        {"no sea", [](Game::SimulationConfig& c) { c.sea.halfWidth = 0.0f; }, "sea.halfWidth is 0"},
+        {"swing backwards", [](Game::SimulationConfig& c) { c.visuals.rockingBoatIntervalMax = 0.1f; },
+         "visuals.rockingBoatIntervalMax is 0.1"},
+        {"no bot asset", [](Game::SimulationConfig& c) { c.bots = {}; }, "bots is \"\""},
+        {"bot chance above one",
+         [](Game::SimulationConfig& c)
+         {
+             Game::SimulationBotsConfig bots = *c.bots.Get();
+             bots.spawnDecisionChances.energyGreater70 = 1.5f;
+             c.bots.Set(bots);
+         },
+         "bots \"SimulationBotsConfig\" ("},
+        {"bot waits backwards",
+         [](Game::SimulationConfig& c)
+         {
+             Game::SimulationBotsConfig bots = *c.bots.Get();
+             bots.decisionMakingInterval = {2.0f, 1.0f};
+             c.bots.Set(bots);
+         },
+         "decisionMakingInterval.max is 1; it must be from 2 to 3600"},
+    };
+    for (const InvalidRulesCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::SimulationConfig broken = *loaded.value;
+        c.breakIt(broken);
+        errors.clear();
+        EXPECT_FALSE(broken.IsValid(errors, false));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(SimulationConfigTest, ScenesAreDrawnInProportionToTheirWeights)

@@ -4,6 +4,7 @@
 #include "Engine/Scenes/Resources.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ public:
     ScratchResources()
         : m_previous(Engine::Resources::Root()),
           m_folder(std::filesystem::temp_directory_path() /
-                   ("ships-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   ("ships-config-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::create_directories(m_folder);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace
 {
 
@@ -46,6 +49,59 @@ TEST(ShipDefTest, IdsOutsideTheCatalogueAddNothingAndAreLogged)
     const Game::ShipDef def{7, {{1, 0}, {-1, 1}, {4, 2}}};
     EXPECT_EQ(def.GetEnergyCost(Catalogue()), 3);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 3);
+}
+
+struct FittedCase
+{
+    const char* name;
+    int32_t slotCount; // of hull 0; -1: not known
+    Game::ShipDef def;
+    std::vector<Game::ShipAttachmentDef> fitted;
+    int32_t cost;
+};
+
+// A ship costs what its hull carries: one attachment per slot it has, the first listed.
+TEST(ShipDefTest, PricesOnlyTheAttachmentsTheHullCarries)
+{
+    const FittedCase cases[] = {
+        {"all fit", 3, {0, {{0, 0}, {1, 2}}}, {{0, 0}, {1, 2}}, 1 + 2 + 3},
+        {"second on a slot", 3, {0, {{0, 1}, {3, 1}}}, {{0, 1}}, 1 + 2},
+        {"beyond the slots", 2, {0, {{1, 0}, {2, 2}, {3, -1}, {0, 1}}}, {{1, 0}, {0, 1}}, 1 + 3 + 2},
+        {"unknown id takes no slot", 2, {0, {{9, 0}, {3, 0}}}, {{3, 0}}, 1 + 7},
+        {"slots not known", -1, {0, {{0, 5}, {1, 5}, {2, 63}, {3, 64}}}, {{0, 5}, {2, 63}}, 1 + 2 + 5},
+    };
+    for (const FittedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::ShipsConfig config = Catalogue();
+        config.hulls[0].slotCount = c.slotCount;
+        std::vector<Game::ShipAttachmentDef> fitted;
+        const int32_t leftOff = c.def.ForEachFitted(
+            config, c.slotCount, [&](const Game::ShipAttachmentDef& a) { fitted.push_back(a); });
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_EQ(leftOff, static_cast<int32_t>(c.def.attachments.size() - c.fitted.size()));
+        EXPECT_EQ(c.def.GetEnergyCost(config), c.cost);
+    }
+}
+
+TEST(ShipDefTest, HugeEnergiesSaturateInsteadOfOverflowing)
+{
+    Game::ShipsConfig config = Catalogue();
+    config.hulls[0].initialEnergy = 2'000'000'000;
+    config.attachments[0].energyCost = 2'000'000'000;
+    const Game::ShipDef def{0, {{0, 0}, {0, 1}}};
+    EXPECT_EQ(def.GetEnergyCost(config), std::numeric_limits<int32_t>::max());
+}
+
+// A damaged file may list a million attachments; only the hull's slots are looked at twice.
+TEST(ShipDefTest, AMillionListedAttachmentsCostWhatTheSlotsCarry)
+{
+    Game::ShipsConfig config = Catalogue();
+    config.hulls[2].slotCount = 5;
+    Game::ShipDef def{2, {}};
+    for (int32_t i = 0; i < 1'000'000; ++i)
+        def.attachments.push_back({3, i % 7});
+    EXPECT_EQ(def.GetEnergyCost(config), 3 + 5 * 7);
 }
 
 TEST(ShipDefTest, CostFollowsChangesOfTheDefinition)

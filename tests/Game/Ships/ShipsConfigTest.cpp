@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -104,6 +107,80 @@ INSTANTIATE_TEST_SUITE_P(Assets, ShipsConfigFailureTest,
                                                     "bad member"},
                                            BadAsset{"NotAnObject", "[1, 2]", "bad member"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct InvalidCatalogueCase
+{
+    const char* name;
+    void (*breakIt)(Game::ShipsConfig&);
+    const char* expected; // part of the message
+};
+
+// Catalogues that would start and play empty or broken matches: each is named with its value.
+TEST_F(ShipsConfigTest, BrokenCataloguesAreNotValidAndSayWhy)
+{
+    const auto loaded = Game::ShipsConfig::Load();
+    ASSERT_TRUE(loaded) << loaded.error;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(loaded.value->IsValid(errors, false)) << errors.front();
+    const InvalidCatalogueCase cases[] = {
+        {"no hulls", [](Game::ShipsConfig& c) { c.hulls.clear(); }, "hulls is empty"},
+        {"no attachments", [](Game::ShipsConfig& c) { c.attachments.clear(); }, "attachments is empty"},
+        {"empty deck", [](Game::ShipsConfig& c) { c.shipsDeckSize = 0; },
+         "shipsDeckSize is 0; it must be from 1 to 64"},
+        {"negative deck", [](Game::ShipsConfig& c) { c.shipsDeckSize = -2; }, "shipsDeckSize is -2"},
+        {"huge deck", [](Game::ShipsConfig& c) { c.shipsDeckSize = 1'000'000'000; },
+         "shipsDeckSize is 1000000000"},
+        {"huge cost", [](Game::ShipsConfig& c) { c.attachments[1].energyCost = 2'000'000'000; },
+         "attachments[1].energyCost is 2000000000; it must be from 0 to 1000000"},
+        {"negative hull cost", [](Game::ShipsConfig& c) { c.hulls[2].initialEnergy = -1; },
+         "hulls[2].initialEnergy is -1"},
+        {"budget below the hull", [](Game::ShipsConfig& c) { c.hulls[0].maxEnergy = 0; },
+         "hulls[0].maxEnergy is 0"},
+        {"offset not a number",
+         [](Game::ShipsConfig& c) { c.shipSlotCaptureOffset = std::numeric_limits<float>::quiet_NaN(); },
+         "shipSlotCaptureOffset is nan"},
+    };
+    for (const InvalidCatalogueCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Game::ShipsConfig broken = *loaded.value;
+        c.breakIt(broken);
+        errors.clear();
+        EXPECT_FALSE(broken.IsValid(errors, false));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(ShipsConfigTest, TemplatesNobodyRegisteredAreNamed)
+{
+    Game::ShipsConfig config;
+    config.hulls.push_back({"Ships/Hulls/NoSuchHull", 1, 4});
+    config.attachments.push_back({"Ships/Attachments/NoSuchSaw", "", 2});
+    std::vector<std::string> errors;
+    EXPECT_TRUE(config.IsValid(errors, false));
+    EXPECT_FALSE(config.IsValid(errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("hulls[0].templatePath is \"Ships/Hulls/NoSuchHull\""), std::string::npos);
+    EXPECT_NE(errors[1].find("attachments[0].templatePath is \"Ships/Attachments/NoSuchSaw\""),
+              std::string::npos);
+}
+
+// Numbers a 32-bit field can't hold are refused when read, never wrapped or converted.
+TEST_F(ShipsConfigTest, NumbersBeyondTheirFieldsAreRefusedWhenRead)
+{
+    const char* values[] = {"3000000000", "4294967300", "-2147483649", "1e10", "-1e300", "2.5", "true"};
+    for (const char* value : values)
+    {
+        SCOPED_TRACE(value);
+        Testing::ScratchResources resources;
+        resources.Write("Wide",
+                        std::string(R"({"hulls":[{"templatePath":"h"}],"shipsDeckSize":)") + value + "}");
+        const auto loaded = Game::ShipsConfig::Load("Wide");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.error.find("Wide.json"), std::string::npos) << loaded.error;
+    }
+}
 
 TEST_F(ShipsConfigTest, RoundTripsThroughJson)
 {
