@@ -30,9 +30,18 @@ Vector2 LeftPerpendicular(Vector2 v) noexcept
     return {-v.y, v.x};
 }
 
-bool IsFinite(Vector2 v) noexcept
+// Interface polygons are at most a few thousand units across; beyond this the outline's
+// arithmetic (squared lengths, arc centres) would overflow to infinity.
+constexpr float MAX_COORDINATE = 1e6f;
+
+bool InRange(float v) noexcept
 {
-    return std::isfinite(v.x) && std::isfinite(v.y);
+    return std::abs(v) <= MAX_COORDINATE; // false for not-a-number
+}
+
+bool InRange(Vector2 v) noexcept
+{
+    return InRange(v.x) && InRange(v.y);
 }
 
 template <class PositionOf> ShapeGenerator::ConvexStatus CheckConvex(size_t count, PositionOf position)
@@ -129,7 +138,7 @@ std::string_view ShapeGenerator::Message(ShapeResult result) noexcept
     case ShapeResult::WrongOrdering:
         return "Incorrect vertices ordering in convex polygon";
     case ShapeResult::NotANumber:
-        return "A corner or the rectangle size is not a finite number";
+        return "A corner or the rectangle size is not a finite number within a million units";
     }
     return "";
 }
@@ -143,12 +152,13 @@ ShapeGenerator::ShapeResult ShapeGenerator::CalculateShape(std::vector<Vertex>& 
 {
     vertices.clear();
     // Not-a-number passes the convexity test (its cross products are neither above nor below
-    // zero) and would fill the mesh with it, so it is refused first.
-    if (!IsFinite(size))
+    // zero) and would fill the mesh with it, so it is refused first, with numbers too large
+    // to compute with.
+    if (!InRange(size))
         return ShapeResult::NotANumber;
     for (const Corner& corner : corners)
-        if (!IsFinite(corner.offset) || !IsFinite(corner.anchor) || !std::isfinite(corner.value) ||
-            !IsFinite(corner.GetPosition(size)))
+        if (!InRange(corner.offset) || !InRange(corner.GetPosition(size)) || std::isnan(corner.value) ||
+            std::isinf(corner.value))
             return ShapeResult::NotANumber;
 
     const ConvexStatus status = CheckPolygonIsConvex(corners, size);

@@ -113,6 +113,8 @@ TEST(ShapeGenerator, CornerListsThatMakeNoPolygonGiveNoOutline)
     dented.insert(dented.begin() + 2, Corner::Create({0, -30}, {0.5f, 1.0f}, 0, false, Color::White()));
     std::vector<Corner> withNaN = Rounded(5.0f, false);
     withNaN[1].offset.x = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Corner> huge = Rounded(5.0f, false); // squared lengths would overflow to infinity
+    huge[0].offset = {-3e30f, 2e30f};
     std::vector<Corner> infiniteValue = Rounded(5.0f, false);
     infiniteValue[2].value = std::numeric_limits<float>::infinity();
     std::vector<Corner> two = ProceduralPolygon::defaultCorners();
@@ -129,6 +131,7 @@ TEST(ShapeGenerator, CornerListsThatMakeNoPolygonGiveNoOutline)
         {"two corners", two, Result::Empty},
         {"not a number", withNaN, Result::NotANumber},
         {"infinite rounding", infiniteValue, Result::NotANumber},
+        {"too far to compute", huge, Result::NotANumber},
     };
     for (const auto& c : cases)
     {
