@@ -150,7 +150,13 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error)
     RefreshPixelSize();
     // Typed text is composed by SDL (dead keys, input methods); input fields read it from Input.
     SDL_StartTextInput();
-    m_lastCounter = SDL_GetPerformanceCounter();
+    m_clock = options.clock ? options.clock
+                            : []
+    {
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+    m_lastFrameTime = m_clock();
     Log::Info(std::string(TAG) + "window " + std::to_string(m_pixelWidth) + "x" +
               std::to_string(m_pixelHeight) + " on " + SDL_GetCurrentVideoDriver() + ", GL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -317,6 +323,10 @@ void SdlBackend::SetPaused(World& world, bool paused)
     if (m_paused == paused)
         return;
     m_paused = paused;
+    // The world's real time is summed per frame; a process frozen in the background (as
+    // phones do) runs no frame until after the resume. Bring it up to this moment first, so
+    // the notice sees the time away; the next frame's delta starts from here.
+    world.AdvanceRealtime(FrameDelta());
     world.NotifyApplicationPause(paused);
 }
 
@@ -328,10 +338,9 @@ void SdlBackend::RefreshPixelSize()
 
 double SdlBackend::FrameDelta()
 {
-    const uint64_t now = SDL_GetPerformanceCounter();
-    const double delta =
-        static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
-    m_lastCounter = now;
+    const double now = m_clock();
+    const double delta = std::max(0.0, now - m_lastFrameTime);
+    m_lastFrameTime = now;
     return delta;
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/Platform/PlatformBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,9 @@ struct SdlBackendOptions
     bool resizable = true;
     bool vsync = true;   // adaptive when the driver has it, else plain; ignored when unsupported
     bool hidden = false; // tests draw into a hidden window
+    // Seconds of a monotonic clock; empty: SDL's performance counter. Tests pass their own to
+    // stand for time that passes while the process is frozen.
+    std::function<double()> clock = {};
 };
 
 // Which flavour of GL the context speaks; shaders pick their version line from it.
@@ -92,7 +96,8 @@ private:
     int m_pixelHeight = 0;
     bool m_paused = false;
     bool m_mouseDown = false;
-    uint64_t m_lastCounter = 0;
+    std::function<double()> m_clock; // never empty once created
+    double m_lastFrameTime = 0.0;     // m_clock at the previous frame, or at the last pause notice
     std::unordered_map<int64_t, int> m_fingers; // SDL finger id -> pointer id 0..n
     std::string m_pendingScreenshot;
 };

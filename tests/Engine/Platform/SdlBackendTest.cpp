@@ -4,6 +4,7 @@
 #include "Engine/Platform/SdlBackend.h"
 
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/Input.h"
 #include "Engine/Platform/Screen.h"
@@ -22,11 +23,17 @@ constexpr int W = 400;
 constexpr int H = 300;
 
 std::vector<bool> g_pauses;
+std::vector<double> g_pauseRealtimes; // the world's real time each notice saw
+double g_now = 0.0;                   // the backend's clock, in seconds
 
 class PauseRecorder : public Component
 {
 public:
-    void OnApplicationPause(bool paused) override { g_pauses.push_back(paused); }
+    void OnApplicationPause(bool paused) override
+    {
+        g_pauses.push_back(paused);
+        g_pauseRealtimes.push_back(Time::RealtimeSinceStartupPrecise());
+    }
 };
 
 class SdlBackendTest : public ::testing::Test
@@ -35,8 +42,11 @@ protected:
     void SetUp() override
     {
         g_pauses.clear();
+        g_pauseRealtimes.clear();
+        g_now = 100.0;
         std::string error;
-        auto backend = SdlBackend::Create({"Backend test", W, H, true, false, true}, &error);
+        auto backend =
+            SdlBackend::Create({"Backend test", W, H, true, false, true, [] { return g_now; }}, &error);
         if (!backend)
             GTEST_SKIP() << "no window with an OpenGL context through SDL here: " << error;
         m_backend = backend.get();
@@ -194,6 +204,27 @@ TEST_F(SdlBackendTest, MinimiseAndBackgroundPauseOnceAndResume)
     EXPECT_EQ(g_pauses, (std::vector<bool>{true, false}));
     Deliver({Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED)});
     EXPECT_EQ(g_pauses, (std::vector<bool>{true, false, true, false}));
+}
+
+// A phone freezes a process in the background: no frame runs between the pause and the
+// resume, yet the resume notice must see the time that passed.
+TEST_F(SdlBackendTest, PauseNoticesSeeTheRealTimeOfTheirMoment)
+{
+    m_app->RunFrame();
+    g_now += 2.0;
+    m_app->RunFrame();
+    const double afterFrames = Time::RealtimeSinceStartupPrecise();
+    EXPECT_DOUBLE_EQ(afterFrames, 2.0);
+    g_now += 0.5;
+    Deliver({Window(SDL_WINDOWEVENT_MINIMIZED)});
+    g_now += 400.0; // frozen
+    Deliver({Window(SDL_WINDOWEVENT_RESTORED)});
+    ASSERT_EQ(g_pauseRealtimes.size(), 2u);
+    EXPECT_DOUBLE_EQ(g_pauseRealtimes[0], afterFrames + 0.5);
+    EXPECT_DOUBLE_EQ(g_pauseRealtimes[1], afterFrames + 400.5);
+    g_now += 1.0;
+    m_app->RunFrame();
+    EXPECT_DOUBLE_EQ(Time::RealtimeSinceStartupPrecise(), afterFrames + 401.5) << "counted once";
 }
 
 TEST_F(SdlBackendTest, ResizeUpdatesTheScreenAndQuitEndsTheLoop)
