@@ -61,6 +61,8 @@ public:
     [[nodiscard]] const std::vector<UIVertex>& Vertices() const noexcept { return m_vertices; }
     [[nodiscard]] std::vector<UIVertex>& Vertices() noexcept { return m_vertices; }
     [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
+    // For graphics that copy a finished mesh in one go; indices stay in triangles of three.
+    [[nodiscard]] std::vector<uint32_t>& Indices() noexcept { return m_indices; }
     // The runs with their index counts filled in; at least one when there are triangles.
     [[nodiscard]] std::vector<VertexRun> Runs() const;
 

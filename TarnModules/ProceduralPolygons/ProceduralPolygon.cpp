@@ -142,8 +142,7 @@ void ProceduralPolygon::OnPopulateMesh(Engine::VertexHelper& vh)
             v.position.x += shift.x;
             v.position.y += shift.y;
         }
-    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-        vh.AddTriangle(mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]);
+    vh.Indices().assign(mesh->indices.begin(), mesh->indices.end());
 }
 
 void ProceduralPolygon::ReportFailure(std::string_view reason)
