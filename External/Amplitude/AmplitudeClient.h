@@ -46,7 +46,7 @@ struct ClientLimits
     size_t maxEventsPerRequest = 2000;
     size_t maxBytesPerRequest = 1000 * 1000 - 1; // under 1 MB
     size_t flushEventCount = 30;                 // send once this many wait ...
-    double flushSeconds = 30.0;                  // ... or the oldest waited this long
+    double flushSeconds = 10.0;                  // ... or the oldest waited this long
     double firstRetrySeconds = 1.0;              // back-off doubles up to maxRetrySeconds
     double maxRetrySeconds = 300.0;
 };

@@ -94,6 +94,22 @@ std::string SafeAreaSetter(ProgramOptions& options, std::string_view value)
     return {};
 }
 
+// "WxH": two whole numbers of pixels from 16 to 8192.
+std::string SizeSetter(ProgramOptions& options, std::string_view value)
+{
+    constexpr int MIN_PIXELS = 16;
+    constexpr int MAX_PIXELS = 8192;
+    const size_t cross = value.find('x');
+    const std::optional<int> width =
+        cross == std::string_view::npos ? std::nullopt : ParseInteger<int>(value.substr(0, cross), MIN_PIXELS);
+    const std::optional<int> height =
+        cross == std::string_view::npos ? std::nullopt : ParseInteger<int>(value.substr(cross + 1), MIN_PIXELS);
+    if (!width || !height || *width > MAX_PIXELS || *height > MAX_PIXELS)
+        return BadValue("--size", value, "WIDTHxHEIGHT in pixels from 16 to 8192, like 720x1280");
+    options.size = ScreenSize{*width, *height};
+    return {};
+}
+
 const std::vector<OptionRule>& Rules()
 {
     static const std::vector<OptionRule> specs{
@@ -121,6 +137,14 @@ const std::vector<OptionRule>& Rules()
              options.at = *seconds;
              return {};
          }},
+        {"--analytics-endpoint", "URL", "send this run's analytics batches to URL (http:// or https://)", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             if (!value.starts_with("http://") && !value.starts_with("https://"))
+                 return BadValue("--analytics-endpoint", value, "an http:// or https:// address");
+             options.analyticsEndpoint = std::string(value);
+             return {};
+         }},
         {"--backend", "URL", "use the backend whose functions are at URL (http:// or https://)", nullptr,
          [](ProgramOptions& options, std::string_view value) -> std::string
          {
@@ -133,24 +157,36 @@ const std::vector<OptionRule>& Rules()
          TextSetter("--backend-ca", &ProgramOptions::backendCa)},
         {"--leaderboard", "", "log in to the backend, print this week's and the all-time board, exit",
          &ProgramOptions::leaderboard, {}},
-        {"--backend", "URL", "use the backend whose functions are at URL (http:// or https://)", nullptr,
-         [](ProgramOptions& options, std::string_view value) -> std::string
-         {
-             if (!value.starts_with("http://") && !value.starts_with("https://"))
-                 return BadValue("--backend", value, "an http:// or https:// address");
-             options.backend = std::string(value);
-             return {};
-         }},
-        {"--backend-ca", "FILE", "also trust the certificate authority in FILE (PEM) for the backend", nullptr,
-         TextSetter("--backend-ca", &ProgramOptions::backendCa)},
-        {"--leaderboard", "", "log in to the backend, print this week's and the all-time board, exit",
-         &ProgramOptions::leaderboard, {}},
+        {"--size", "WxH", "open the window (and take screenshots) W by H pixels, like 720x1280", nullptr,
+         SizeSetter},
         {"--safe-area", "LEFT,TOP,RIGHT,BOTTOM", "leave these pixels of the screen's edges free, as a notch would",
          nullptr, SafeAreaSetter},
         {"--fps", "N", "draw a window at most N frames a second (default 60)", nullptr,
          IntegerSetter<int>("--fps", &ProgramOptions::fps, 1, "a whole number, 1 or more")},
         {"--language", "NAME", "play in language NAME for this run (English, German, French, Spanish, ...)",
          nullptr, TextSetter("--language", &ProgramOptions::language)},
+        {"--realtime", "HOST:PORT", "use the realtime server at HOST:PORT for this run", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             const size_t colon = value.rfind(':');
+             const std::optional<int> port =
+                 colon == std::string_view::npos ? std::nullopt : ParseInteger<int>(value.substr(colon + 1), 1);
+             if (colon == 0 || !port || *port > 65535)
+                 return BadValue("--realtime", value, "HOST:PORT with a port from 1 to 65535");
+             options.realtime = std::string(value);
+             return {};
+         }},
+        {"--find-room", "", "connect, join or create a room of two, print its players as they come, exit",
+         &ProgramOptions::findRoom, {}},
+        {"--find-room-seconds", "SECONDS", "give --find-room up after SECONDS of real time (default 60)", nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             const std::optional<double> seconds = ParseSeconds(value, 3600.0);
+             if (!seconds || *seconds <= 0.0)
+                 return BadValue("--find-room-seconds", value, "a number of seconds above 0, at most 3600");
+             options.findRoomSeconds = *seconds;
+             return {};
+         }},
     };
     return specs;
 }

@@ -22,6 +22,13 @@ inline constexpr int EXIT_STATUS_USAGE = 2;               // unknown option or b
 inline constexpr double DEFAULT_SCREENSHOT_SECONDS = 5.0; // --at when not given
 inline constexpr double MAX_SCREENSHOT_SECONDS = 600.0;   // --at: the longest a match lasts
 
+// A window or screenshot size in pixels.
+struct ScreenSize
+{
+    int width = 0;
+    int height = 0;
+};
+
 struct ProgramOptions
 {
     bool help = false;
@@ -38,12 +45,14 @@ struct ProgramOptions
     std::optional<std::string> backend;              // the backend's base address for this run
     std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
     bool leaderboard = false;                        // print the boards and exit
-    std::optional<std::string> backend;              // the backend's base address for this run
-    std::optional<std::filesystem::path> backendCa;  // an extra trusted authority for it (PEM)
-    bool leaderboard = false;                        // print the boards and exit
     // Unsafe margins LEFT, TOP, RIGHT, BOTTOM in pixels, as a phone's notch would leave.
     std::optional<std::array<float, 4>> safeArea;
+    std::optional<ScreenSize> size; // the window and screenshot size (--size WxH)
+    std::optional<std::string> realtime; // HOST:PORT of the realtime server for this run
+    bool findRoom = false;               // find a room of two, print who comes, exit
+    double findRoomSeconds = 60.0;       // --find-room gives up after this long
     std::optional<int> fps;                          // a window's frame cap (1 or more; default 60)
+    std::optional<std::string> analyticsEndpoint;    // where this run's analytics batches go
 };
 
 struct CommandLineResult

@@ -11,18 +11,20 @@
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/FramePacer.h"
+#include "Game/Frame/FindRoom.h"
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LanguageOption.h"
 #include "Game/Frame/LeaderboardMode.h"
-#include "Game/Frame/MatchResultRecorder.h"
-#include "Game/Frame/LeaderboardMode.h"
+#include "Game/Frame/AnalyticsStartup.h"
 #include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Frame/SafeAreaOption.h"
-#include "Game/Frame/StartupScenePlaceholder.h"
+#include "Game/Frame/ScreenOptions.h"
+#include "GameModules/Scenes/StartupSceneController.h"
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/Services.h"
+#include "GameModules/Online/RealtimeServiceSettings.h"
 
 #include <fmt/format.h>
 
@@ -134,7 +136,7 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
         if (Engine::SdlBackend::CanOpenDisplay(&reason))
         {
             std::string error;
-            if (auto window = Engine::SdlBackend::Create({}, &error))
+            if (auto window = Engine::SdlBackend::Create(WindowOptionsFor(options), &error))
                 return window;
             reason = error;
         }
@@ -196,9 +198,10 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     uint64_t seed = 0;
     if (!ApplyEnvironment(options, seed, err))
         return EXIT_STATUS_FAILURE;
-    // The boards are printed, not drawn.
-    if (options.leaderboard)
-        options.headless = true;
+    if (options.realtime)
+        RealtimeServiceSettings::SetOverride(*options.realtime);
+    if (options.findRoom)
+        return RunFindRoom(options, out, err);
     // The boards are printed, not drawn.
     if (options.leaderboard)
         options.headless = true;
@@ -207,10 +210,11 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     ApplySafeAreaOption(options);
+    if (options.headless)
+        ApplyHeadlessScreenSize(options);
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
     // Nobody sees a headless match: its ships need no meshes, particles or bars.
     Visuals::SetEnabled(!options.headless);
-    ApplyBackendOptions(options);
     ApplyBackendOptions(options);
     Engine::Application app(std::move(backend));
     try
@@ -229,13 +233,10 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         err << "navalbattle: start-up failed: " << problem << "\n";
         return EXIT_STATUS_FAILURE;
     }
-    RegisterStartupScenePlaceholder();
     if (options.leaderboard)
         return RunLeaderboard(app, out, err);
     const MatchResultRecorder matchResults;
-    if (options.leaderboard)
-        return RunLeaderboard(app, out, err);
-    const MatchResultRecorder matchResults;
+    AnalyticsStartup analytics(options);
 
     if (options.headless && options.matches)
     {
@@ -243,7 +244,6 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         try
         {
             HeadlessMatches(app).Play(*options.matches, out);
-            FinishServerTasks(app);
             FinishServerTasks(app);
         }
         catch (const std::exception& e)
@@ -254,12 +254,12 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_OK;
     }
 
-    const std::string firstScene = options.scene.value_or(STARTUP_SCENE_NAME);
-    const Engine::Task<Engine::Scene> loading = Engine::SceneManager::Instance().LoadSceneAsync(firstScene);
+    const std::string firstScene = options.scene.value_or(StartupSceneController::SCENE_NAME);
+    const FirstScene loading = FirstScene::Open(firstScene);
     if (options.screenshot)
     {
         app.RunFrame();
-        if (loading.IsFaulted())
+        if (loading.Failed())
         {
             err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
             return EXIT_STATUS_FAILURE;
@@ -268,7 +268,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     }
 
     const int64_t frames = RunFrames(app, options, options.headless);
-    if (loading.IsFaulted() || (!loading.IsCompleted() && frames > 0))
+    analytics.FinishDeliveries();
+    if (loading.Failed() || (!loading.IsOpen() && frames > 0))
     {
         err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
         return EXIT_STATUS_FAILURE;

@@ -139,13 +139,14 @@ FacebookAdapterEnabled::FacebookAdapterEnabled(const AnalyticsModuleSettings& se
                                                std::filesystem::path journalFolder)
     : m_settings(&settings), m_journalFolder(std::move(journalFolder))
 {
+    // The advertiser-id switch comes before initialisation: the journal must be open for it.
+    External::Facebook::FacebookClient::Instance().SetJournalFolder(m_journalFolder);
 }
 
 void FacebookAdapterEnabled::Initialize()
 {
     AnalyticsLog::Info("Initialize Facebook");
     External::Facebook::FacebookClient& client = External::Facebook::FacebookClient::Instance();
-    client.SetJournalFolder(m_journalFolder);
     client.SetAutoLogAppEventsEnabled(true);
     client.Initialize(m_settings->facebookAppId, "en_US");
 }

@@ -181,7 +181,8 @@ void AnalyticsModule::CreateAdapters(const std::optional<std::string>& customUse
     const std::filesystem::path folder = JournalFolder();
     if (settings.IsAmplitudeEnabled())
         m_amplitude = std::make_unique<AmplitudeAdapterEnabled>(
-            settings, customUserId.value_or(std::string()), State().transport, folder);
+            settings, customUserId.value_or(std::string()),
+            State().transport ? State().transport : EngineHttpTransport(), folder);
     else
         m_amplitude = std::make_unique<AmplitudeAdapterDisabled>();
     if (settings.IsFirebaseEnabled())
@@ -366,8 +367,10 @@ void AnalyticsModule::OnApplicationPause(bool paused)
 
 void AnalyticsModule::OnApplicationQuit()
 {
-    if (!State().initialized)
+    // The program may end the session before the engine's own quit notice: once is enough.
+    if (!State().initialized || m_quitHandled)
         return;
+    m_quitHandled = true;
     m_analyticsTracker->OnApplicationQuit();
     m_amplitude->UploadEvents();
 }

@@ -102,6 +102,7 @@ private:
     std::shared_ptr<AnalyticsModuleTracker> m_analyticsTracker;
     std::vector<std::shared_ptr<AScriptableTracker>> m_trackers;
     bool m_isApplicationPaused = false;
+    bool m_quitHandled = false;
 };
 
 } // namespace TarnModules::Analytics
