@@ -46,8 +46,11 @@ public:
         std::vector<const char*> values;
         for (const std::string& p : params)
             values.push_back(p.c_str());
-        m_result = PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0);
+        // Without parameters the simple protocol runs, which also takes several statements
+        // (the schema); values never travel that way.
+        m_result = params.empty() ? PQexec(connection, sql.c_str())
+                                  : PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()),
+                                                 nullptr, values.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(m_result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         {
