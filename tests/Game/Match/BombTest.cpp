@@ -74,6 +74,53 @@ TEST_F(BombTest, ASecondShipDoesNotTakeOverAndAKilledTowerReleasesTheBomb)
     (void)second;
 }
 
+// Destroyed outright, not killed: the bomb lets go on the next frame and never reaches
+// for the ship that is gone.
+TEST_F(BombTest, ATowerDestroyedOutrightReleasesTheBombTheNextFrame)
+{
+    Game::Ship* ship = Approach();
+    RunUntilTowed();
+    ASSERT_EQ(ship, m_bomb->TowingShip());
+    Engine::DestroyImmediate(ship->GetGameObject());
+    RunFrames(1);
+    EXPECT_FALSE(m_bomb->IsAttached());
+    EXPECT_EQ(nullptr, m_bomb->TowingShip());
+    EXPECT_EQ(Game::PlayerId::Neutral, m_bomb->ShownSide());
+    EXPECT_EQ(nullptr, m_bomb->GetComponent<Engine::FixedJoint>());
+    EXPECT_TRUE(m_bomb->GetComponent<Game::FloatingObject>()->IsEnabled());
+    RunFrames(5);
+    EXPECT_FALSE(m_bomb->IsAttached());
+}
+
+// The watchdog brings back a lost free bomb, never one in tow (its ship takes it along).
+TEST_F(BombTest, TheWatchdogLeavesATowedBombAlone)
+{
+    Game::Ship* ship = Approach();
+    RunUntilTowed();
+    ASSERT_EQ(ship, m_bomb->TowingShip());
+    Game::KeepTheBombVisible& watchdog = *m_match.keepTheBombVisible;
+    for (const bool towed : {true, false})
+    {
+        SCOPED_TRACE(towed ? "towed" : "free");
+        if (!towed)
+            m_bomb->Detach();
+        m_bomb->SetUnderWaterTimer(watchdog.maxUnderWaterTime + 1.0f);
+        const Engine::Vector3 before = m_bomb->GetTransform().Position();
+        watchdog.LateUpdate();
+        RunFrames(1); // a moved body lands at the next step
+        const float moved =
+            glm::length(m_bomb->GetTransform().Position() - Game::KeepTheBombVisible::RESET_POSITION);
+        if (towed)
+        {
+            EXPECT_TRUE(m_bomb->IsAttached());
+            EXPECT_GT(glm::length(before - Game::KeepTheBombVisible::RESET_POSITION), 0.5f);
+            EXPECT_GT(moved, 0.5f) << "still with its ship";
+        }
+        else
+            EXPECT_LT(moved, 0.1f) << "back in the middle";
+    }
+}
+
 TEST_F(BombTest, PassiveFallingAndDeadShipsCannotTowIt)
 {
     struct Case

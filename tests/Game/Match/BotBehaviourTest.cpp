@@ -110,6 +110,23 @@ TEST_F(BotBehaviourTest, TheBotLaunchesOnlyShipsCostingStrictlyLessThanItsEnergy
     EXPECT_TRUE(m_match.enemyZone->Contains(ship->GetTransform().Position()));
 }
 
+// One launch, one payment of exactly the ship's cost, whatever the bot has to spare.
+TEST_F(BotBehaviourTest, ALaunchIsPaidOnceAtTheShipsCost)
+{
+    SetFleets({Def(SKIFF)}, {Def(FRIGATE)});
+    SetBots(Always());
+    const float cost = static_cast<float>(Def(FRIGATE).GetEnergyCost(*Assets().ships));
+    for (const float energy : {10.0f, 2.0f * cost + 1.0f, 4.5f})
+    {
+        m_match.botEnergy->SetCurrentEnergy(energy);
+        Decide();
+        EXPECT_EQ(1, BotShipsOnTheSea()) << energy;
+        EXPECT_FLOAT_EQ(energy - cost, m_match.botEnergy->CurrentEnergy()) << energy;
+        if (Game::Ship* launched = m_bot->LastSpawnedShip()) // out of the way of the next launch
+            Engine::DestroyImmediate(launched->GetGameObject());
+    }
+}
+
 TEST_F(BotBehaviourTest, ASailingShipNearTheSpotMakesTheBotTryAgainNextFrame)
 {
     Game::SimulationBotsConfig bots = Always();

@@ -1,6 +1,8 @@
 #include "Game/Match/GameWinConditions.h"
 
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Scenes/Templates.h"
+#include "Game/Content/MatchTemplates.h"
 #include "Game/Match/Bomb.h"
 #include "Game/Match/GameFinished.h"
 #include "Game/Match/GameResult.h"
@@ -81,11 +83,32 @@ TEST_F(GameWinConditionsTest, AVictoryIsPostedOnceAndShownWithOnlyTheVictoryVisu
     EXPECT_TRUE(m_match.victoryVisuals->IsActiveSelf());
     EXPECT_FALSE(m_match.defeatVisuals->IsActiveSelf());
 
-    RunFrames(5); // the bomb is gone; even a second bomb past a line posts nothing more
-    EXPECT_FALSE(m_match.bomb);
-    m_match.winConditions->LateUpdate();
-    EXPECT_EQ(1u, m_posted.size());
-    EXPECT_EQ(1, m_match.resultPanel->ShownCount());
+    RunFrames(5);
+    EXPECT_FALSE(m_match.bomb) << "the bomb explodes at the end";
+}
+
+// Once the match is over nothing more is posted, whatever crosses a line afterwards.
+TEST_F(GameWinConditionsTest, ASecondBombPastALineAfterTheEndPostsNothingMore)
+{
+    PlaceBomb(Game::MatchScenes::GameplayLayout().finishLineZ + 1.0f);
+    RunFrames(1);
+    ASSERT_EQ(1u, m_posted.size());
+    const float line = Game::MatchScenes::GameplayLayout().finishLineZ;
+    for (const float z : {line + 2.0f, -line - 2.0f})
+    {
+        Engine::GameObject& second = Engine::Instantiate(Engine::Templates::Load(Game::MatchTemplates::BOMB),
+                                                         {0.0f, 0.0f, z}, Engine::IdentityRotation);
+        second.GetComponent<Engine::Rigidbody>()->SetKinematic(true);
+        ASSERT_TRUE(Game::GameWinConditions::IsBombPastTheLine(
+            z > 0.0f ? *m_match.winConditions->enemyFinishLine : *m_match.winConditions->playerFinishLine,
+            z > 0.0f ? *m_match.winConditions->playerFinishLine : *m_match.winConditions->enemyFinishLine))
+            << "the second bomb is past a line";
+        m_match.winConditions->LateUpdate();
+        RunFrames(1);
+        EXPECT_EQ(1u, m_posted.size()) << z;
+        EXPECT_TRUE(m_posted[0].localPlayerWon);
+        EXPECT_EQ(1, m_match.resultPanel->ShownCount());
+    }
 }
 
 TEST_F(GameWinConditionsTest, ADefeatShowsOnlyTheDefeatVisuals)
