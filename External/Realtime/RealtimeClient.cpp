@@ -78,11 +78,11 @@ bool RealtimeClient::Connect(const ClientSettings& settings)
     return true;
 }
 
-void RealtimeClient::Disconnect()
+void RealtimeClient::Disconnect(DisconnectCause cause)
 {
     if (m_state == ClientState::Disconnected)
         return;
-    Close(DisconnectCause::ClientRequest, true);
+    Close(cause, true);
 }
 
 void RealtimeClient::Close(DisconnectCause cause, bool notifyServer)

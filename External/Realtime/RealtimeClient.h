@@ -99,8 +99,8 @@ public:
     // can't be resolved or the transport can't be opened (then OnDisconnected follows on
     // the next Service with ServerUnreachable).
     bool Connect(const ClientSettings& settings);
-    // Closes the connection; OnDisconnected(ClientRequest) follows at once.
-    void Disconnect();
+    // Closes the connection; OnDisconnected(cause) follows at once.
+    void Disconnect(DisconnectCause cause = DisconnectCause::ClientRequest);
     // Sends and receives everything pending and calls the listeners. Once per frame.
     void Service();
 

@@ -13,6 +13,8 @@
 #include "Game/Presentation/DefaultAudioManager.h"
 #include "Game/Presentation/IAudioManager.h"
 #include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Online/NetworkManager.h"
+#include "GameModules/Online/OnlineTemplates.h"
 #include "GameModules/Backend/DefaultServerManager.h"
 #include "GameModules/Backend/MarlinServerDelegate.h"
 #include "GameModules/Backend/OrbisGeoLocation.h"
@@ -98,6 +100,20 @@ void CreateAudioManager()
     Services::SetUnowned<IAudioManager>(manager);
 }
 
+// Like the audio manager's; the manager connects from its Start without waiting for an answer,
+// so the first frame is not held up and a missing server only means retries.
+void CreateNetworkManager()
+{
+    const Engine::Template holder = Engine::Templates::Load("NetworkManagerHolder");
+    if (!holder)
+        throw std::runtime_error("the object template \"NetworkManagerHolder\" is not registered");
+    Engine::GameObject& instance = Engine::Instantiate(holder);
+    auto* manager = instance.GetComponent<NetworkManager>();
+    if (!manager)
+        throw std::runtime_error("\"NetworkManagerHolder\" has no NetworkManager");
+    Services::SetUnowned<NetworkManager>(manager);
+}
+
 template <class T> void CreateKeptObject(const char* name)
 {
     Engine::GameObject& object = Engine::GameObject::Create(name);
@@ -116,8 +132,7 @@ void CreateInitializationBehaviour()
 }
 
 // The order is fixed. Slots of services that come with later modules, in their places:
-//   10 RateMe initialisation, 11 NetworkManager from "NetworkManagerHolder"
-//                                         (between the audio manager and the debug info)
+//   10 RateMe initialisation (between the audio manager and the network manager)
 constexpr std::array STEPS{
     Preloading::Step{"Tweens", &InitializeTweens},
     Preloading::Step{"EventBus", &CreateEventBus},
@@ -128,6 +143,7 @@ constexpr std::array STEPS{
     Preloading::Step{"GeoLocation", &CreateGeoLocation},
     Preloading::Step{"ShipsRegistry", &CreateShipsRegistry},
     Preloading::Step{"AudioManager", &CreateAudioManager},
+    Preloading::Step{"NetworkManager", &CreateNetworkManager},
     Preloading::Step{"ObjectTrackerDebugInfo", &CreateObjectTrackerDebugInfo},
     Preloading::Step{"InitializationBehaviour", &CreateInitializationBehaviour},
 };
@@ -143,6 +159,7 @@ void Preloading::RegisterContent()
 {
     Engine::Font::SetResourcesRoot(Engine::Resources::Root());
     RegisterAudioTemplates();
+    RegisterOnlineTemplates();
     MatchScenes::RegisterContent();
 }
 

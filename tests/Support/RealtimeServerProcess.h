@@ -1,9 +1,8 @@
 #pragma once
 // Starts the real navalrealtime program on 127.0.0.1 for a test (a free port unless one is
 // given), reads the port it prints, and stops, kills, pauses or resumes it. The process is
-// killed when the object goes.
+// killed when the object goes. Tests and benchmarks share it.
 
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>

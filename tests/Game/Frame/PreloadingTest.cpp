@@ -4,6 +4,7 @@
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
 #include "Game/Presentation/IAudioManager.h"
+#include "GameModules/Online/NetworkManager.h"
 #include "Game/Ships/ShipsRegistry.h"
 #include "GameModules/Backend/IGeoLocation.h"
 #include "GameModules/Backend/IServerDelegate.h"
@@ -47,8 +48,8 @@ TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
         names.emplace_back(step.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage",
                                                "ServerDelegate", "ServerManager", "GeoLocation",
-                                               "ShipsRegistry", "AudioManager", "ObjectTrackerDebugInfo",
-                                               "InitializationBehaviour"}));
+                                               "ShipsRegistry", "AudioManager", "NetworkManager",
+                                               "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
 }
 
 TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
@@ -65,9 +66,10 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     EXPECT_NE(Services::Get<IGeoLocation>(), nullptr);
     EXPECT_NE(Services::Get<ShipsRegistry>(), nullptr);
     EXPECT_NE(Services::Get<IAudioManager>(), nullptr);
+    EXPECT_NE(Services::Get<NetworkManager>(), nullptr);
     EXPECT_EQ(KeptObjectNames(),
               (std::vector<std::string>{"SessionTracker", "PauseListener", "ServerRequester",
-                                        "AudioManagerHolder", "ObjectTrackerDebugInfo",
+                                        "AudioManagerHolder", "NetworkManagerHolder", "ObjectTrackerDebugInfo",
                                         "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);
