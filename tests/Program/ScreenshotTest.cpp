@@ -14,6 +14,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,11 +86,18 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
     Engine::Vector3 dockOnScreen{0.0f};
     std::vector<Game::ShipDock*> allDocks;
     World().FindObjectsOfType(allDocks);
-    // The docked ship in the first slot of the local player's dock, nearest the camera.
+    // The docked ship of the local player's dock nearest the camera (the largest on screen).
+    float nearestDepth = 1e9f;
     for (Game::ShipDock* dock : allDocks)
-        if (dock->GetTransform().Position().z < 0.0f && !dock->dockSlots.empty() && dock->dockSlots[0])
-            dockOnScreen = camera->WorldToScreenPoint(dock->dockSlots[0]->Position() +
-                                                      Engine::Vector3(0.0f, 0.2f, 0.0f));
+        if (dock->GetTransform().Position().z < 0.0f)
+            for (const auto& slot : dock->dockSlots)
+                if (slot)
+                {
+                    const Engine::Vector3 p =
+                        camera->WorldToScreenPoint(slot->Position() + Engine::Vector3(0.0f, 0.2f, 0.0f));
+                    if (p.z < nearestDepth)
+                        nearestDepth = p.z, dockOnScreen = p;
+                }
 
     const std::filesystem::path png = std::filesystem::temp_directory_path() /
                                       ("navalbattle-window-" + std::to_string(::getpid()) + ".png");
@@ -134,9 +142,21 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
     };
     EXPECT_TRUE(near(bombOnScreen, [](Engine::Color c) { return c.r > 0.6f && c.g > 0.45f && c.b < 0.35f; }))
         << "no bomb yellow near " << bombOnScreen.x << "," << bombOnScreen.y;
-    // Grey: the match starts with less energy than any docked ship costs.
-    EXPECT_TRUE(near(dockOnScreen, [](Engine::Color c) { return c.b < c.r + 0.15f; }))
-        << "no docked ship near " << dockOnScreen.x << "," << dockOnScreen.y;
+    // Grey: the match starts with less energy than any docked ship costs. Grey is a colour
+    // without hue (the player's blue, the sea and the sky all have one), neither black nor
+    // the white of a label, and it covers much of the ship's spot, not one stray pixel.
+    int grey = 0, spots = 0;
+    for (int dy = -6; dy <= 6; dy += 2)
+        for (int dx = -6; dx <= 6; dx += 2, ++spots)
+        {
+            const Engine::Color c =
+                picture.At(static_cast<int>(dockOnScreen.x) + dx, static_cast<int>(dockOnScreen.y) + dy);
+            const float high = std::max({c.r, c.g, c.b});
+            const float low = std::min({c.r, c.g, c.b});
+            grey += high - low < 0.12f && low > 0.1f && high < 0.95f ? 1 : 0;
+        }
+    EXPECT_GE(grey, spots / 3) << grey << " of " << spots << " grey pixels near the docked ship at "
+                               << dockOnScreen.x << "," << dockOnScreen.y;
     std::filesystem::remove(png);
 }
 
