@@ -1,0 +1,171 @@
+// The match scene drawn through SDL with unsafe margins, in both orientations: every button
+// and text of the screen-space interface (the HUD and the result panel) lies inside the safe
+// rectangle, and the picture shows the restart button's face and the energy panel there.
+#include "Engine/Platform/Application.h"
+#include "Engine/Platform/Screen.h"
+#include "Engine/Platform/SdlBackend.h"
+#include "Engine/Scenes/SceneManager.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Text.h"
+#include "Game/Content/MatchScenes.h"
+#include "Game/Frame/Preloading.h"
+#include "Game/Match/PlayerId.h"
+#include "Game/Match/ResultScreenPanel.h"
+#include "Game/Presentation/GameplayEnergyPanel.h"
+#include "Game/Presentation/GlobalCamera.h"
+#include "Game/Presentation/ScreenAnchor.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/GameEvents.h"
+#include "GameModules/Frame/ObjectTracker.h"
+#include "GameModules/Frame/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Engine::Rect;
+using Engine::Screen;
+
+struct Case
+{
+    const char* name;
+    int width, height;
+    Engine::ScreenMargins margins; // left, top, right, bottom pixels
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+class SafeAreaScreenshotTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        const Case& c = GetParam();
+        std::string error;
+        auto backend =
+            Engine::SdlBackend::Create({"Safe area", c.width, c.height, false, false, true}, &error);
+        if (!backend)
+            GTEST_SKIP() << "no OpenGL context through SDL on this machine: " << error;
+        m_backend = backend.get();
+        m_app = std::make_unique<Engine::Application>(std::move(backend));
+        ASSERT_EQ(Screen::Width(), c.width);
+        Screen::SetSafeAreaMargins(c.margins);
+        Game::Preloading::BeforeSceneLoad();
+        (void)Engine::SceneManager::Instance().LoadSceneAsync(Game::MatchScenes::GAMEPLAY_SCENE);
+        m_app->RunFrames(3);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        Game::GlobalCamera::SetInstance(nullptr);
+        Game::ObjectTracker::Clear();
+        Game::Services::Clear();
+        Screen::ClearSafeArea();
+        Screen::SetSize(1280, 720);
+    }
+
+    // Elements pinned to a ship or a splash follow the world, not the screen's layout.
+    static bool FollowsTheWorld(const Engine::Component& c)
+    {
+        return c.GetComponentInParent<Game::ScreenAnchor>() != nullptr;
+    }
+
+    static bool Inside(const Rect& inner, const Rect& outer)
+    {
+        constexpr float slack = 0.5f; // rounding of the canvas scale
+        return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+               inner.x + inner.width <= outer.x + outer.width + slack &&
+               inner.y + inner.height <= outer.y + outer.height + slack;
+    }
+
+    [[nodiscard]] Pixel At(int x, int y) const
+    {
+        const int px = std::clamp(x, 0, m_width - 1);
+        const int row = std::clamp(m_height - 1 - y, 0, m_height - 1);
+        const size_t i = (static_cast<size_t>(row) * m_width + static_cast<size_t>(px)) * 4;
+        return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
+    }
+
+    void Draw()
+    {
+        m_app->RunFrame();
+        m_backend->ReadPixels(m_pixels, m_width, m_height);
+        ASSERT_EQ(m_width, GetParam().width);
+        ASSERT_EQ(m_height, GetParam().height);
+        // Kept in the build folder for a look: build/<folder>/safe_area_<orientation>.png.
+        const std::string png = std::string(NAVAL_BINARY_DIR) + "/safe_area_" + GetParam().name + ".png";
+        EXPECT_TRUE(m_backend->SaveScreenshot(png));
+    }
+
+    Engine::SdlBackend* m_backend = nullptr;
+    std::unique_ptr<Engine::Application> m_app;
+    std::vector<uint8_t> m_pixels;
+    int m_width = 0, m_height = 0;
+};
+
+TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
+{
+    Engine::World& world = m_app->GetWorld();
+    ASSERT_NE(world.FindObjectOfType<Game::ResultScreenPanel>(), nullptr);
+    Game::IEventBus* bus = Game::Services::Get<Game::IEventBus>();
+    ASSERT_NE(bus, nullptr);
+    bus->Post(Game::OnGameFinished{true, Game::PlayerId::LocalPlayer}); // the result panel shows
+    m_app->RunFrames(2); // the safe areas lay themselves out in the next frame
+    Draw();
+
+    const Rect safe = Screen::SafeArea();
+    std::vector<Engine::Text*> texts;
+    world.FindObjectsOfType(texts);
+    std::vector<Engine::Button*> buttons;
+    world.FindObjectsOfType(buttons);
+    int checked = 0;
+    for (Engine::Text* text : texts)
+        if (text->IsActiveAndEnabled() && !FollowsTheWorld(*text))
+        {
+            ++checked;
+            EXPECT_TRUE(Inside(text->GetRectTransform()->ScreenRect(), safe))
+                << "text \"" << text->GetGameObject().Name() << "\" reaches out of the safe area";
+        }
+    ASSERT_FALSE(buttons.empty());
+    for (Engine::Button* button : buttons)
+    {
+        ++checked;
+        const Rect r = button->GetComponent<Engine::RectTransform>()->ScreenRect();
+        EXPECT_TRUE(Inside(r, safe)) << "button \"" << button->GetGameObject().Name() << "\" reaches out";
+        // The face is drawn where the layout put it: the button's gold in its middle.
+        const Pixel face = At(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height * 0.8f));
+        EXPECT_TRUE(face.r > 200 && face.g > 120 && face.b < 140)
+            << "button face " << face.r << "," << face.g << "," << face.b;
+    }
+    EXPECT_GE(checked, 3); // the result title, the restart button and its label at least
+
+    auto* energy = world.FindObjectOfType<Game::GameplayEnergyPanel>();
+    ASSERT_NE(energy, nullptr);
+    const Rect panel = energy->GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(Inside(panel, safe));
+    // Without the margins the panel would sit lower, in the band the margins take away.
+    EXPECT_GE(panel.y, GetParam().margins.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrientations, SafeAreaScreenshotTest,
+                         ::testing::Values(Case{"Landscape", 1280, 720, {90, 30, 40, 70}},
+                                           Case{"Portrait", 720, 1280, {0, 110, 0, 80}}),
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         { return std::string(info.param.name); });
+
+} // namespace
