@@ -11,6 +11,21 @@
 
 namespace NavalBackend
 {
+namespace
+{
+
+// The library listens with a backlog of 5, which a crowd of clients connecting at once
+// overflows (their connections then wait for retransmits); listening again raises it.
+constexpr int LISTEN_BACKLOG = 1024;
+
+template <class Base> class Listening final : public Base
+{
+public:
+    using Base::Base;
+    void RaiseBacklog() { ::listen(this->svr_sock_, LISTEN_BACKLOG); }
+};
+
+} // namespace
 
 std::optional<Fault> ParseFault(std::string_view name)
 {
@@ -33,10 +48,10 @@ BackendServer::BackendServer(BackendService& service, ServerSettings settings)
     if (m_settings.fault == Fault::Hangup)
         return;
     if (IsTls())
-        m_http =
-            std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(), m_settings.keyFile.c_str());
+        m_http = std::make_unique<Listening<httplib::SSLServer>>(m_settings.certFile.c_str(),
+                                                                 m_settings.keyFile.c_str());
     else
-        m_http = std::make_unique<httplib::Server>();
+        m_http = std::make_unique<Listening<httplib::Server>>();
     if (!m_http->is_valid())
         throw std::runtime_error("cannot use the certificate \"" + m_settings.certFile +
                                  "\" with the key \"" + m_settings.keyFile + "\"");
@@ -137,6 +152,10 @@ int BackendServer::Bind()
         if (m_port <= 0)
             throw std::runtime_error("cannot listen on " + m_settings.host + ":" +
                                      std::to_string(m_settings.port));
+        if (auto* tls = dynamic_cast<Listening<httplib::SSLServer>*>(m_http.get()))
+            tls->RaiseBacklog();
+        else if (auto* plain = dynamic_cast<Listening<httplib::Server>*>(m_http.get()))
+            plain->RaiseBacklog();
         return m_port;
     }
     m_hangupSocket = socket(AF_INET, SOCK_STREAM, 0);
@@ -148,7 +167,7 @@ int BackendServer::Bind()
     socklen_t length = sizeof address;
     if (inet_pton(AF_INET, m_settings.host.c_str(), &address.sin_addr) != 1 ||
         bind(m_hangupSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_hangupSocket, 64) != 0 ||
+        listen(m_hangupSocket, LISTEN_BACKLOG) != 0 ||
         getsockname(m_hangupSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on " + m_settings.host + ":" +
                                  std::to_string(m_settings.port));

@@ -125,6 +125,9 @@ SqliteBackendStore::SqliteBackendStore(const std::string& path)
     }
     sqlite3_busy_timeout(m_db, 5000);
     Execute("PRAGMA journal_mode=WAL");
+    // In WAL mode a commit survives the process dying at once; a power cut may take the last
+    // moments of reports, which the next report's totals bring back.
+    Execute("PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
     Execute(SCHEMA);
 }
