@@ -27,10 +27,12 @@
 #include "Game/Match/ShipSpawnerZone.h"
 #include "Game/Presentation/CameraRig.h"
 #include "Game/Presentation/DragFeedback.h"
+#include "Game/Presentation/MatchCameraFraming.h"
 #include "Game/Presentation/MatchAudio.h"
 #include "Game/Presentation/MatchVisuals.h"
 
 #include <string>
+#include <vector>
 
 namespace Game::MatchScenes
 {
@@ -127,6 +129,24 @@ void AddResultPanel(MatchObjects& match)
     match.defeatVisuals = &defeat;
 }
 
+// What the camera keeps on screen: the strip between the finish lines with its lane edges,
+// and the local player's dock with the cost labels over it (a player drags from there).
+std::vector<Vector3> FramedPoints(const Layout& layout, const SimulationSeaConfig& sea)
+{
+    const float laneEdge = sea.halfWidth + 0.3f;
+    const float dockEdge = 0.5f * layout.dockSpacing * static_cast<float>(layout.dockSlots) + 0.6f;
+    const float labelHeight = 2.4f;
+    std::vector<Vector3> points;
+    for (const float side : {-1.0f, 1.0f})
+    {
+        points.push_back({side * laneEdge, 0.0f, -layout.finishLineZ});
+        points.push_back({side * laneEdge, 0.0f, layout.finishLineZ + 1.0f});
+        points.push_back({side * dockEdge, 0.4f, -layout.dockZ - 2.4f});
+        points.push_back({side * dockEdge, labelHeight, -layout.dockZ});
+    }
+    return points;
+}
+
 void AddWinConditions(MatchObjects& match, const Layout& layout, const SimulationSeaConfig& sea)
 {
     GameObject& rules = Make("GameRules");
@@ -192,6 +212,7 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
     camera.SetMain(true);
     camera.SetBackgroundColor(Visuals::Palette::Sky);
     match.camera = &camera;
+    cameraObject.AddComponent<MatchCameraFraming>().mustShow = FramedPoints(layout, sea);
 
     auto& linking = Make("InterfaceLinking").AddComponent<InterfaceLinking>();
     linking.ships = &Make("Ships").GetTransform();

@@ -453,6 +453,29 @@ void DressHarpoon(GameObject& root)
 
 // ---- Scene dressing
 
+namespace
+{
+// The strip's sides: a rope of white floats over the crests, so that a player sees where
+// ships leave the sea.
+void AddLaneEdges(GameObject& sea, float halfWidth, float halfLength)
+{
+    const auto rope = SolidMaterial(Color{1.0f, 1.0f, 1.0f, 0.7f});
+    const auto floats = SolidMaterial(Color{0.97f, 0.97f, 0.95f, 1.0f});
+    constexpr float SPACING = 2.0f;
+    for (const float side : {-1.0f, 1.0f})
+    {
+        GameObject& edge = Child(sea, "LaneEdge", {side * halfWidth, 0.0f, 0.0f});
+        AddMesh(edge, "Rope", Engine::Primitives::Box({0.08f, 0.04f, 2.0f * halfLength}), rope,
+                {0.0f, 0.14f, 0.0f});
+        const int count = static_cast<int>(2.0f * halfLength / SPACING);
+        for (int i = 0; i <= count; ++i)
+            AddMesh(edge, "Float", Engine::Primitives::Sphere(0.15f, 1), floats,
+                    {0.0f, 0.12f, -halfLength + SPACING * static_cast<float>(i)});
+    }
+}
+} // namespace
+
+
 GameObject& AddSea(float halfWidth, float halfLength)
 {
     if (!IsEnabled())
@@ -469,6 +492,7 @@ GameObject& AddSea(float halfWidth, float halfLength)
                                                                          static_cast<int>(sizeZ / 1.5f)),
                                            std::move(water));
     sea.AddComponent<SeaWaterSurface>();
+    AddLaneEdges(sea, halfWidth, halfLength);
     return sea;
 }
 
@@ -499,8 +523,9 @@ void DressFinishLine(GameObject& line, int32_t defendingSide, float halfWidth)
     const Color color = defendingSide == PlayerId::LocalPlayer ? Palette::Player
                         : defendingSide == PlayerId::Bot       ? Palette::Enemy
                                                                : Palette::Neutral;
-    AddMesh(line, "Stripe", Engine::Primitives::Box({2.0f * halfWidth, 0.02f, 0.25f}),
-            SolidMaterial(color.WithAlpha(0.6f)), {0.0f, 0.05f, 0.0f});
+    // Over the highest crest (the waves rise 0.12 at most): a line the waves never break.
+    AddMesh(line, "Stripe", Engine::Primitives::Box({2.0f * halfWidth, 0.04f, 0.3f}),
+            SolidMaterial(color.WithAlpha(0.75f)), {0.0f, 0.14f, 0.0f});
     const int buoys = std::max(2, static_cast<int>(halfWidth));
     for (int i = 0; i <= buoys; ++i)
     {
@@ -604,8 +629,7 @@ MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const Simulati
 
 void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
 {
-    if (!IsEnabled())
-        return;
+    // Built headless too: the restart button is how a headless run gets back to the lobby.
     GameObject* visuals = panel.visuals.Get();
     if (!visuals)
         return;

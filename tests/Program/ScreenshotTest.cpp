@@ -93,8 +93,11 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
             for (const auto& slot : dock->dockSlots)
                 if (slot)
                 {
-                    const Engine::Vector3 p =
-                        camera->WorldToScreenPoint(slot->Position() + Engine::Vector3(0.0f, 0.2f, 0.0f));
+                    // The hull's side that faces the camera, below the deck.
+                    Engine::Vector3 towardCamera = camera->GetTransform().Position() - slot->Position();
+                    towardCamera.y = 0.0f;
+                    const Engine::Vector3 side = slot->Position() + glm::normalize(towardCamera) * 0.6f;
+                    const Engine::Vector3 p = camera->WorldToScreenPoint(side);
                     if (p.z < nearestDepth)
                         nearestDepth = p.z, dockOnScreen = p;
                 }
