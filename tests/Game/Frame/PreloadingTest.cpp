@@ -1,10 +1,10 @@
 #include "Game/Frame/Preloading.h"
 
 #include "Engine/Core/World.h"
+#include "Engine/Tween/Tween.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
 #include "Game/Presentation/IAudioManager.h"
-#include "GameModules/Online/NetworkManager.h"
 #include "Game/Ships/ShipsRegistry.h"
 #include "GameModules/Backend/IGeoLocation.h"
 #include "GameModules/Backend/IServerDelegate.h"
@@ -12,11 +12,14 @@
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Frame/SessionTracker.h"
+#include "GameModules/Online/NetworkManager.h"
 #include "GameModules/Storage/IStorage.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,15 +44,45 @@ protected:
     }
 };
 
+// Each step, run in the list's order, makes its own service or object and nothing of a later
+// step exists before that step runs: the order is one in which every step finds what it needs.
 TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
 {
-    std::vector<std::string> names;
-    for (const Preloading::Step& step : Preloading::Steps())
-        names.emplace_back(step.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tweens", "EventBus", "SessionTracker", "Storage",
-                                               "ServerDelegate", "ServerManager", "GeoLocation",
-                                               "ShipsRegistry", "AudioManager", "NetworkManager",
-                                               "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
+    struct Expected
+    {
+        const char* name;
+        std::function<bool()> done; // what the step leaves behind
+    };
+    Engine::TweenSettings unusual;
+    unusual.capacity = 3;
+    Engine::Tween::Initialize(unusual);
+    auto found = [this](const char* name) { return World().Find(name) != nullptr; };
+    const std::vector<Expected> expected{
+        {"Tweens", [] { return Engine::Tween::Settings().capacity == Engine::TweenSettings{}.capacity; }},
+        {"EventBus", [] { return Services::Get<IEventBus>() != nullptr; }},
+        {"SessionTracker", [] { return Services::Get<SessionTracker>() != nullptr; }},
+        {"Storage", [] { return Services::Get<IStorage>() != nullptr; }},
+        {"ServerDelegate", [] { return Services::Get<IServerDelegate>() != nullptr; }},
+        {"ServerManager", [] { return Services::Get<IServerManager>() != nullptr; }},
+        {"GeoLocation", [] { return Services::Get<IGeoLocation>() != nullptr; }},
+        {"ShipsRegistry", [] { return Services::Get<ShipsRegistry>() != nullptr; }},
+        {"AudioManager", [] { return Services::Get<IAudioManager>() != nullptr; }},
+        {"NetworkManager", [] { return Services::Get<NetworkManager>() != nullptr; }},
+        {"ObjectTrackerDebugInfo", [&] { return found("ObjectTrackerDebugInfo"); }},
+        {"InitializationBehaviour", [&] { return found("InitializationBehaviour"); }},
+    };
+    const std::span<const Preloading::Step> steps = Preloading::Steps();
+    ASSERT_EQ(steps.size(), expected.size());
+    Preloading::RegisterContent();
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        ASSERT_EQ(steps[i].name, expected[i].name) << "step " << i;
+        for (size_t later = i; later < expected.size(); ++later)
+            EXPECT_FALSE(expected[later].done()) << expected[later].name << " before step " << steps[i].name;
+        EXPECT_NO_THROW(steps[i].run()) << steps[i].name;
+        EXPECT_TRUE(expected[i].done()) << steps[i].name;
+    }
+    EXPECT_FALSE(m_log.Contains("no IEventBus")) << "the session tracker came after the bus";
 }
 
 TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
@@ -69,8 +102,8 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     EXPECT_NE(Services::Get<NetworkManager>(), nullptr);
     EXPECT_EQ(KeptObjectNames(),
               (std::vector<std::string>{"SessionTracker", "PauseListener", "ServerRequester",
-                                        "AudioManagerHolder", "NetworkManagerHolder", "ObjectTrackerDebugInfo",
-                                        "InitializationBehaviour"}));
+                                        "AudioManagerHolder", "NetworkManagerHolder",
+                                        "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);
 }
