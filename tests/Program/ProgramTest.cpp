@@ -291,6 +291,11 @@ TEST(ProgramResourcesTest, ValuesThatBreakAMatchStopStartUpNamingFileAndValue)
         const std::string message = outcome.output.substr(failed, outcome.output.find('\n', failed) - failed);
         EXPECT_NE(message.find(path.string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        // The asset is read once: a load failure is logged once, not once per reader.
+        const size_t logged = outcome.output.find("[Config]");
+        EXPECT_TRUE(logged == std::string::npos ||
+                    outcome.output.find("[Config]", logged + 1) == std::string::npos)
+            << outcome.output;
         std::filesystem::remove_all(root);
     }
 }
