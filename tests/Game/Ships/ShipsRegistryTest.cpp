@@ -187,6 +187,18 @@ TEST_F(ShipsRegistryTest, MembersThisVersionDoesNotKnowAreWrittenBack)
     EXPECT_EQ(written["attachments"], nlohmann::json::parse(R"([{"attachmentId":2,"slotId":0}])"));
 }
 
+// Start-up refuses such a catalogue; a repair against it says what is wrong instead of
+// "resetting" hull 0 to 0.
+TEST_F(ShipsRegistryTest, RepairAgainstAnEmptyCatalogueNamesTheCatalogue)
+{
+    m_config->hulls.clear();
+    ShipsRegistry registry(m_config);
+    auto ship = registry.GetEnemyShip(0);
+    EXPECT_TRUE(m_log.Contains("The ship catalogue has 0 hulls and 4 attachments"));
+    EXPECT_FALSE(m_log.Contains("invalid hull ID")) << "hull 0 is no fault of the ship";
+    EXPECT_EQ(nlohmann::json(*ship), BuiltIn("EnemyShips", 0)) << "left as it was";
+}
+
 TEST_F(ShipsRegistryTest, MissingBuiltInShipIsAFreshHullZeroShip)
 {
     m_config->shipsDeckSize = 6;
