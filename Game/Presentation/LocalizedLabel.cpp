@@ -5,6 +5,7 @@
 #include "TarnModules/Localization/LocalizedText.h"
 
 #include <string>
+#include <vector>
 
 namespace Game
 {
@@ -29,6 +30,15 @@ TarnModules::Localization::LocalizedText* LocalizeFirstText(Engine::GameObject& 
     if (!text)
         text = root.GetComponentInChildren<Engine::Text>(true);
     return text ? &Localize(*text, identifier) : nullptr;
+}
+
+int LocalizeAllTexts(Engine::GameObject& root, std::string_view identifier)
+{
+    std::vector<Engine::Text*> texts;
+    root.GetComponentsInChildren(texts, true);
+    for (Engine::Text* text : texts)
+        Localize(*text, identifier);
+    return static_cast<int>(texts.size());
 }
 
 } // namespace Game

@@ -23,5 +23,7 @@ TarnModules::Localization::LocalizedText& Localize(Engine::Text& text, std::stri
 // The same for the first Text of `root` or of its children; null when there is none.
 TarnModules::Localization::LocalizedText* LocalizeFirstText(Engine::GameObject& root,
                                                             std::string_view identifier);
+// Every Text of `root` and its children (a title and its drop shadow, say); answers how many.
+int LocalizeAllTexts(Engine::GameObject& root, std::string_view identifier);
 
 } // namespace Game
