@@ -19,6 +19,7 @@
 #include "Game/Match/InterfaceLinking.h"
 #include "Game/Match/KeepTheBombVisible.h"
 #include "Game/Match/LevelBorderTrigger.h"
+#include "Game/Match/MatchStatistics.h"
 #include "Game/Match/PlayerEnergy.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/ResultScreenPanel.h"
@@ -160,6 +161,7 @@ void AddWinConditions(MatchObjects& match, const Layout& layout, const Simulatio
     keep.maxVerticatDistance = sea.halfLength + 1.0f;
     match.winConditions = &win;
     match.keepTheBombVisible = &keep;
+    match.statistics = &rules.AddComponent<MatchStatistics>();
 }
 } // namespace
 
@@ -288,7 +290,8 @@ MatchObjects Build(const MatchAssets& assets, const Layout& layout)
                               {
                                   if (c)
                                       c->OnRestartPressed();
-                              });
+                              },
+                              match.statistics.Get());
     return match;
 }
 

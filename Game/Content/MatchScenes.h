@@ -23,6 +23,7 @@ class GameSceneController;
 class GameWinConditions;
 class InterfaceLinking;
 class KeepTheBombVisible;
+class MatchStatistics;
 class PlayerEnergy;
 class ResultScreenPanel;
 class ShipDock;
@@ -86,6 +87,7 @@ struct MatchObjects
     Engine::Ref<BotBehaviour> bot;
     Engine::Ref<ShipSpawnerDragAndDrop> spawner;
     Engine::Ref<ResultScreenPanel> resultPanel;
+    Engine::Ref<MatchStatistics> statistics; // time, ships launched and sunk, for the result panel
     Engine::Ref<Engine::GameObject> victoryVisuals;
     Engine::Ref<Engine::GameObject> defeatVisuals;
     Engine::Ref<GameSceneController> controller;

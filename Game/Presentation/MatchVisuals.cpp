@@ -17,6 +17,7 @@
 #include "Game/Match/Bomb.h"
 #include "Game/Match/ChangedColors.h"
 #include "Game/Match/Health.h"
+#include "Game/Match/MatchStatistics.h"
 #include "Game/Match/NotEnoughEnergyMessages.h"
 #include "Game/Match/PlayerEnergy.h"
 #include "Game/Match/PlayerId.h"
@@ -30,9 +31,11 @@
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
 #include "Game/Presentation/HealthBar.h"
-#include "Game/Presentation/LocalizedLabel.h"
+#include "Game/Presentation/HudScale.h"
 #include "Game/Presentation/InterfaceLook.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchTexts.h"
+#include "Game/Presentation/ResultStatisticsText.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/SeaWaterDropSplash.h"
 #include "Game/Presentation/SeaWaterSurface.h"
@@ -272,6 +275,25 @@ Engine::Button& AddButton(GameObject& parent, const char* name, const std::strin
     return button;
 }
 
+// The match's time and each side's ships launched and sunk, under the title.
+void AddResultStatistics(GameObject& parent, MatchStatistics& statistics)
+{
+    GameObject& holder = Child(parent, "Statistics");
+    holder.AddComponent<Engine::RectTransform>().Stretch();
+    auto& lines = holder.AddComponent<ResultStatisticsText>();
+    lines.statistics = &statistics;
+    const auto line = [&holder](const char* name, float y, const Color& color)
+    {
+        GameObject& object = Child(holder, name);
+        object.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, y},
+                                                              {520.0f, 30.0f});
+        return Engine::Ref<Engine::Text>(&AddLabel(object, "", 24.0f, color));
+    };
+    lines.timeText = line("Time", 8.0f, Palette::Label);
+    lines.playerText = line("Player", -20.0f, Palette::Player.WithAlpha(1.0f));
+    lines.botText = line("Bot", -48.0f, Palette::Enemy.WithAlpha(1.0f));
+}
+
 void AddResultTitle(GameObject& holder, const std::string& text, const Color& color)
 {
     holder.AddComponent<Engine::RectTransform>().Stretch();
@@ -475,7 +497,6 @@ void AddLaneEdges(GameObject& sea, float halfWidth, float halfLength)
 }
 } // namespace
 
-
 GameObject& AddSea(float halfWidth, float halfLength)
 {
     if (!IsEnabled())
@@ -601,7 +622,7 @@ MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const Simulati
     root.AddComponent<Engine::RectTransform>();
     auto& canvas = root.AddComponent<Engine::Canvas>();
     canvas.SetSortOrder(10);
-    root.AddComponent<Engine::CanvasScaler>().referenceResolution = {1280.0f, 720.0f};
+    root.AddComponent<HudScale>();
     hud.canvas = &canvas;
 
     GameObject& panelObject = Child(InterfaceLook::AddSafeArea(root), "EnergyPanel");
@@ -627,7 +648,7 @@ MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const Simulati
     return hud;
 }
 
-void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
+void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart, MatchStatistics* statistics)
 {
     // Built headless too: the restart button is how a headless run gets back to the lobby.
     GameObject* visuals = panel.visuals.Get();
@@ -635,7 +656,7 @@ void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
         return;
     visuals->AddComponent<Engine::RectTransform>();
     visuals->AddComponent<Engine::Canvas>().SetSortOrder(50);
-    visuals->AddComponent<Engine::CanvasScaler>().referenceResolution = {1280.0f, 720.0f};
+    visuals->AddComponent<HudScale>();
     GameObject& shade = Child(*visuals, "Shade");
     shade.AddComponent<Engine::RectTransform>().Stretch();
     shade.AddComponent<Engine::Image>().SetColor({0.0f, 0.02f, 0.06f, 0.55f});
@@ -653,7 +674,9 @@ void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart)
         AddResultTitle(*victory, MatchTexts::VICTORY, {1.0f, 0.85f, 0.2f, 1.0f});
     if (GameObject* defeat = panel.defeatVisuals.Get())
         AddResultTitle(*defeat, MatchTexts::DEFEAT, {0.9f, 0.3f, 0.25f, 1.0f});
-    Engine::Button& restart = AddButton(safeArea, "RestartButton", MatchTexts::RESTART, {0.0f, -60.0f});
+    if (statistics)
+        AddResultStatistics(safeArea, *statistics);
+    Engine::Button& restart = AddButton(safeArea, "RestartButton", MatchTexts::RESTART, {0.0f, -100.0f});
     if (onRestart)
         restart.onClick.AddListener(std::move(onRestart));
 }
@@ -670,7 +693,8 @@ void RegisterTemplates()
             BuildFloatingText(root, "0", 26.0f, {1.0f, 0.35f, 0.25f, 1.0f}, 1.2f, 0.9f);
         });
     Engine::Templates::Register(NOT_ENOUGH_ENERGY_MESSAGE,
-                                [](GameObject& root) {
+                                [](GameObject& root)
+                                {
                                     BuildFloatingText(root, MatchTexts::NOT_ENOUGH_ENERGY, 30.0f,
                                                       {1.0f, 0.85f, 0.2f, 1.0f}, 1.5f, 1.2f);
                                     LocalizeFirstText(root, MatchTexts::NOT_ENOUGH_ENERGY);

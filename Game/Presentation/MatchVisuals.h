@@ -25,6 +25,7 @@ namespace Game
 {
 class ChangedColors;
 class GameplayEnergyPanel;
+class MatchStatistics;
 class PlayerEnergy;
 class ResultScreenPanel;
 struct SimulationConfig;
@@ -121,7 +122,9 @@ struct MatchHud
 MatchHud BuildMatchHud(PlayerEnergy& localEnergy, std::shared_ptr<const SimulationConfig> config,
                        const Engine::Vector3& messagePosition);
 // Victory and defeat texts and a restart button on the result panel's objects.
-void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart);
+// With `statistics`, the panel also tells the match's time and the ships launched and sunk.
+void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart,
+                      MatchStatistics* statistics = nullptr);
 
 // ---- Templates
 // Registers the splash, number, message and energy-panel templates; safe to call again.
