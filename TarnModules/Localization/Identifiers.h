@@ -95,8 +95,17 @@ inline constexpr std::string_view QX_EDITOR_HINT = "QX_EDITOR_HINT";
 inline constexpr std::string_view QX_DONE = "QX_DONE";
 inline constexpr std::string_view QX_WELCOME_ABOARD = "QX_WELCOME_ABOARD";
 inline constexpr std::string_view QX_SET_SAIL = "QX_SET_SAIL";
+inline constexpr std::string_view QX_RATE_ME_NO = "QX_RATE_ME_NO";
+inline constexpr std::string_view QX_RATE_ME_DONT_ASK = "QX_RATE_ME_DONT_ASK";
+inline constexpr std::string_view QX_RATE_ME_FEEDBACK_TITLE = "QX_RATE_ME_FEEDBACK_TITLE";
+inline constexpr std::string_view QX_RATE_ME_FEEDBACK_TEXT = "QX_RATE_ME_FEEDBACK_TEXT";
+inline constexpr std::string_view QX_RATE_ME_FEEDBACK_HINT = "QX_RATE_ME_FEEDBACK_HINT";
+inline constexpr std::string_view QX_RATE_ME_SEND = "QX_RATE_ME_SEND";
+inline constexpr std::string_view QX_RATE_ME_STORE_NOTE = "QX_RATE_ME_STORE_NOTE";
+inline constexpr std::string_view QX_RATE_ME_SUBMIT = "QX_RATE_ME_SUBMIT";
+inline constexpr std::string_view QX_RATE_ME_NOT_NOW = "QX_RATE_ME_NOT_NOW";
 
-inline constexpr std::array<std::string_view, 85> ALL{
+inline constexpr std::array<std::string_view, 94> ALL{
     NO_IDENTIFIER,
     QX_SHOP,
     QX_TRAINING,
@@ -182,6 +191,15 @@ inline constexpr std::array<std::string_view, 85> ALL{
     QX_DONE,
     QX_WELCOME_ABOARD,
     QX_SET_SAIL,
+    QX_RATE_ME_NO,
+    QX_RATE_ME_DONT_ASK,
+    QX_RATE_ME_FEEDBACK_TITLE,
+    QX_RATE_ME_FEEDBACK_TEXT,
+    QX_RATE_ME_FEEDBACK_HINT,
+    QX_RATE_ME_SEND,
+    QX_RATE_ME_STORE_NOTE,
+    QX_RATE_ME_SUBMIT,
+    QX_RATE_ME_NOT_NOW,
 };
 
 } // namespace TarnModules::Localization::Identifiers
