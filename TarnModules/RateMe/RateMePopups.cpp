@@ -172,6 +172,8 @@ ProceduralPolygons::ProceduralPolygon& AddRounded(GameObject& object, const Colo
     shadowSettings.m_angle = -90.0f;
     shadowSettings.m_color = Palette::Shadow;
     polygon.SetShadowSettings(shadowSettings);
+    // Panels and buttons take the presses over them (the polygon's own default is not to).
+    polygon.SetRaycastTarget(true);
     return polygon;
 }
 

@@ -77,7 +77,7 @@ TEST_F(FeedbackSenderTest, BodyIsOneTextMemberHoldingTheMessageExactly)
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_EQ(parsed["text"], tricky);
     // Bytes that are not UTF-8 do not break the body.
-    EXPECT_NO_THROW((void)nlohmann::json::parse(FeedbackSender::BuildBody("bad \xFF byte")));
+    EXPECT_TRUE(nlohmann::json::accept(FeedbackSender::BuildBody("bad \xFF byte")));
 }
 
 TEST_F(FeedbackSenderTest, TheWebhookReceivesExactlyTheBody)
