@@ -11,9 +11,10 @@ inline constexpr const char* DROP_TOO_CLOSE = "QX_TOO_CLOSE_TO_A_SHIP";
 inline constexpr const char* VICTORY = "QX_VICTORY";
 inline constexpr const char* DEFEAT = "QX_DEFEAT";
 inline constexpr const char* RESTART = "QX_RESTART";
-// The result panel's lines; "{0}" and "{1}" are filled in by the panel.
-inline constexpr const char* MATCH_TIME = "Match time {0}";            // minutes:seconds
-inline constexpr const char* YOU_LINE = "You: {0} launched, {1} sunk"; // ships launched, ships lost
-inline constexpr const char* BOT_LINE = "Bot: {0} launched, {1} sunk";
+// The result panel's lines. The panel sets their variables: %match_time% (minutes:seconds) and
+// %you_launched%, %you_sunk%, %bot_launched%, %bot_sunk% (ships launched, ships lost).
+inline constexpr const char* MATCH_TIME = "QX_MATCH_TIME";
+inline constexpr const char* YOU_LINE = "QX_YOUR_SHIPS";
+inline constexpr const char* BOT_LINE = "QX_BOT_SHIPS";
 
 } // namespace Game::MatchTexts

@@ -3,12 +3,15 @@
 #include "Engine/UI/Text.h"
 #include "Game/Match/MatchStatistics.h"
 #include "Game/Match/PlayerId.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchTexts.h"
+#include "TarnModules/Localization/Localization.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Game
 {
@@ -21,18 +24,22 @@ std::string ResultStatisticsText::FormatTime(float seconds)
 
 void ResultStatisticsText::Refresh()
 {
+    using TarnModules::Localization::Localization;
     const MatchStatistics* stats = statistics.Get();
     if (!stats)
         return;
-    if (timeText)
-        timeText->SetText(
-            fmt::format(fmt::runtime(MatchTexts::MATCH_TIME), FormatTime(stats->MatchSeconds())));
-    const auto line = [stats](const char* format, int32_t side)
-    { return fmt::format(fmt::runtime(format), stats->Of(side).launched, stats->Of(side).sunk); };
-    if (playerText)
-        playerText->SetText(line(MatchTexts::YOU_LINE, PlayerId::LocalPlayer));
-    if (botText)
-        botText->SetText(line(MatchTexts::BOT_LINE, PlayerId::Bot));
+    // The numbers are variables of the translations, so each language places them itself.
+    Localization::SetVariable("match_time", FormatTime(stats->MatchSeconds()));
+    Localization::SetVariable("you_launched", std::to_string(stats->Of(PlayerId::LocalPlayer).launched));
+    Localization::SetVariable("you_sunk", std::to_string(stats->Of(PlayerId::LocalPlayer).sunk));
+    Localization::SetVariable("bot_launched", std::to_string(stats->Of(PlayerId::Bot).launched));
+    Localization::SetVariable("bot_sunk", std::to_string(stats->Of(PlayerId::Bot).sunk));
+    if (Engine::Text* text = timeText.Get())
+        Localize(*text, MatchTexts::MATCH_TIME);
+    if (Engine::Text* text = playerText.Get())
+        Localize(*text, MatchTexts::YOU_LINE);
+    if (Engine::Text* text = botText.Get())
+        Localize(*text, MatchTexts::BOT_LINE);
 }
 
 void ResultStatisticsText::OnEnable()

@@ -1,5 +1,6 @@
 // The result panel in a match scene tells the match's time and the ships of both sides.
 #include "Game/Presentation/ResultStatisticsText.h"
+#include "TarnModules/Localization/Localization.h"
 
 #include "Engine/UI/Text.h"
 #include "Game/Match/GameWinConditions.h"
@@ -48,6 +49,7 @@ TEST_F(ResultPanelTest, ThePanelShowsTheTimeAndBothSidesShips)
     ASSERT_EQ(1u, found.size()) << "on the shown panel";
     const Game::ResultStatisticsText& lines = *found[0];
     ASSERT_TRUE(lines.timeText && lines.playerText && lines.botText);
+    ASSERT_TRUE(TarnModules::Localization::Localization::SetLanguage("English", false));
     EXPECT_EQ("Match time 1:05", lines.timeText->GetText());
     EXPECT_EQ("You: 1 launched, 1 sunk", lines.playerText->GetText());
     EXPECT_EQ("Bot: 1 launched, 0 sunk", lines.botText->GetText());
