@@ -93,6 +93,25 @@ protected:
                inner.y + inner.height <= outer.y + outer.height + slack;
     }
 
+    // The pixels a graphic's vertex stream covers.
+    static Rect DrawnRect(Engine::Graphic& graphic)
+    {
+        const Engine::VertexHelper& mesh = graphic.Mesh();
+        const Engine::RectTransform& rect = *graphic.GetRectTransform();
+        if (mesh.VertexCount() == 0)
+            return {};
+        Engine::Vector2 low{1e30f}, high{-1e30f};
+        for (const Engine::UIVertex& v : mesh.Vertices())
+        {
+            low = glm::min(low, Engine::Vector2{v.position});
+            high = glm::max(high, Engine::Vector2{v.position});
+        }
+        const Engine::Vector2 pivot = rect.PivotCanvasPosition();
+        const float scale = rect.ScaleFactor();
+        return {(pivot.x + low.x) * scale, (pivot.y + low.y) * scale, (high.x - low.x) * scale,
+                (high.y - low.y) * scale};
+    }
+
     [[nodiscard]] Pixel At(int x, int y) const
     {
         const int px = std::clamp(x, 0, m_width - 1);
@@ -137,9 +156,14 @@ TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
     for (Engine::Text* text : texts)
         if (text->IsActiveAndEnabled() && !FollowsTheWorld(*text))
         {
+            // What is drawn counts, not the box: a box may be wider than its words.
+            const Rect drawn = DrawnRect(*text);
+            if (drawn.width <= 0.0f)
+                continue;
             ++checked;
-            EXPECT_TRUE(Inside(text->GetRectTransform()->ScreenRect(), safe))
-                << "text \"" << text->GetGameObject().Name() << "\" reaches out of the safe area";
+            EXPECT_TRUE(Inside(drawn, safe))
+                << "text \"" << text->GetGameObject().Name() << "\" is drawn at " << drawn.x << "," << drawn.y
+                << " size " << drawn.width << "x" << drawn.height << ", out of the safe area";
         }
     ASSERT_FALSE(buttons.empty());
     for (Engine::Button* button : buttons)
