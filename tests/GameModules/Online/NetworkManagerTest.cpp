@@ -114,6 +114,21 @@ TEST_F(NetworkManagerTest, ALostConnectionIsRetriedTwoRealSecondsLaterEvenWhileP
     Engine::Time::SetTimeScale(1.0f);
 }
 
+TEST_F(NetworkManagerTest, AServerThatHangsIsLeftByTimeoutAndFoundAgainWhenItWakes)
+{
+    NetworkManager& manager = ConnectedManager();
+    manager.JoinRandomRoom();
+    ASSERT_TRUE(RunUntil([&] { return Client().InRoom(); }));
+    m_server.Pause(); // the process stops answering, its socket stays open
+    // The settings' timeout (4 s) ends the connection; the game runs frames all along.
+    const int64_t framesBefore = Engine::Time::FrameCount();
+    ASSERT_TRUE(RunUntil([&] { return !manager.IsConnected(); }, {}, 10000));
+    EXPECT_GT(Engine::Time::FrameCount(), framesBefore);
+    EXPECT_EQ(Client().CurrentRoom(), nullptr);
+    m_server.Resume();
+    ASSERT_TRUE(RunUntil([&] { return manager.IsConnected(); }, {}, 15000));
+}
+
 TEST_F(NetworkManagerTest, WithNoServerTheGamePlaysOnAndLogsOncePerChange)
 {
     // A port that nobody listens on.
