@@ -73,8 +73,40 @@ public:
     }
     void Set(std::string_view key, Value value)
     {
-        m_values.insert_or_assign(std::string(key), value);
-        m_pending.insert_or_assign(std::string(key), std::move(value));
+        // A key set again reuses its entries' storage: records saved every frame allocate nothing.
+        if (auto it = m_values.find(key); it != m_values.end())
+            AssignInto(it->second, value);
+        else
+            m_values.emplace(std::string(key), value);
+        if (auto it = m_pending.find(key); it != m_pending.end() && it->second)
+            AssignInto(*it->second, std::move(value));
+        else
+            m_pending.insert_or_assign(std::string(key), std::move(value));
+    }
+    // As Set, without making a string of the text first.
+    void SetText(std::string_view key, std::string_view text)
+    {
+        auto value = m_values.find(key);
+        auto pending = m_pending.find(key);
+        auto* stored = value != m_values.end() ? std::get_if<std::string>(&value->second) : nullptr;
+        auto* changed = pending != m_pending.end() && pending->second
+                            ? std::get_if<std::string>(&*pending->second)
+                            : nullptr;
+        if (!stored || !changed)
+        {
+            Set(key, std::string(text));
+            return;
+        }
+        stored->assign(text);
+        changed->assign(text);
+    }
+    static void AssignInto(Value& target, const Value& value)
+    {
+        if (auto* text = std::get_if<std::string>(&target);
+            text && std::holds_alternative<std::string>(value))
+            text->assign(std::get<std::string>(value));
+        else
+            target = value;
     }
     void Delete(std::string_view key)
     {
@@ -108,7 +140,8 @@ private:
     bool m_opened = false;
     bool m_failureReported = false; // one log line per run of failures
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> m_values; // what Get answers
-    std::map<std::string, std::optional<Value>> m_pending; // changes since the last Save; none deletes
+    std::map<std::string, std::optional<Value>, std::less<>>
+        m_pending; // changes since the last Save; none deletes
     bool m_pendingDeleteAll = false;
 };
 
@@ -298,7 +331,7 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value)
 {
-    PrefsStore::Current().Set(key, std::string(value));
+    PrefsStore::Current().SetText(key, value);
 }
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue)

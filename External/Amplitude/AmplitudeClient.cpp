@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <unordered_map>
 
 namespace External::Amplitude
 {
@@ -58,11 +59,28 @@ int64_t NowMilliseconds()
 
 } // namespace
 
-AmplitudeClient::AmplitudeClient() = default;
+// Clients by token: an answer finds its client only while that client lives. A token and a
+// pointer are what the answer's callback holds, small enough to be kept without allocating.
+static std::unordered_map<uint64_t, AmplitudeClient*>& LiveClients()
+{
+    static std::unordered_map<uint64_t, AmplitudeClient*> clients;
+    return clients;
+}
+
+static uint64_t NextToken()
+{
+    static uint64_t token = 0;
+    return ++token;
+}
+
+AmplitudeClient::AmplitudeClient() : m_token(NextToken())
+{
+    LiveClients()[m_token] = this;
+}
 
 AmplitudeClient::~AmplitudeClient()
 {
-    *m_alive = false;
+    LiveClients().erase(m_token);
 }
 
 AmplitudeClient& AmplitudeClient::Instance()
@@ -191,6 +209,9 @@ void AmplitudeClient::Enqueue(std::string_view eventType, std::span<const Proper
     if (m_pending.empty())
         m_oldestPending = Clock::now();
     m_pending.push_back(std::move(event));
+    // A full batch goes at once, as the vendor's library does.
+    if (m_pending.size() >= m_limits.flushEventCount)
+        Poll();
 }
 
 void AmplitudeClient::UploadEvents()
@@ -242,12 +263,12 @@ void AmplitudeClient::StartRequest()
         return;
     }
     m_inFlight = true;
-    std::weak_ptr<bool> alive = m_alive;
+    m_sentCount = count;
     m_post(m_endpoint, m_body,
-           [this, alive, count](HttpAnswer answer)
+           [token = m_token](HttpAnswer answer)
            {
-               if (alive.lock() && *alive.lock())
-                   OnAnswer(count, std::move(answer));
+               if (const auto client = LiveClients().find(token); client != LiveClients().end())
+                   client->second->OnAnswer(client->second->m_sentCount, std::move(answer));
            });
 }
 
@@ -356,6 +377,11 @@ void AmplitudeClient::RewriteOutbox()
 {
     if (m_endpoint.empty() || m_folder.empty())
         return;
+    if (m_pending.empty() && m_outbox.IsOpen())
+    {
+        m_outbox.Truncate(); // everything was delivered
+        return;
+    }
     // Written aside and renamed over: the outbox holds the old list or the new one.
     const std::filesystem::path path = m_folder / "amplitude-outbox.jsonl";
     const std::filesystem::path temporary = m_folder / "amplitude-outbox.jsonl.tmp";
@@ -396,8 +422,10 @@ void AmplitudeClient::LoadOutbox()
 
 void AmplitudeClient::Reset()
 {
-    *m_alive = false;
-    m_alive = std::make_shared<bool>(true);
+    // Answers to earlier requests are dropped.
+    LiveClients().erase(m_token);
+    m_token = NextToken();
+    LiveClients()[m_token] = this;
     m_journal.Close();
     m_outbox.Close();
     m_pending.clear();

@@ -125,8 +125,9 @@ private:
     double m_retryDelay = 0.0;
     bool m_flushRequested = false;
     bool m_inFlight = false;
-    std::string m_body; // reused request body
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::string m_body;      // reused request body
+    uint64_t m_token;        // how answers find this client (see LiveClients)
+    size_t m_sentCount = 0;  // events in the request in flight
     VendorJournal m_journal; // delivered events when there is no endpoint
     VendorJournal m_outbox;  // events not yet acknowledged
     uint64_t m_eventCounter = 0;

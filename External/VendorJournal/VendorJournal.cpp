@@ -1,5 +1,7 @@
 #include "External/VendorJournal/VendorJournal.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 namespace External
@@ -34,6 +36,15 @@ void VendorJournal::Append(std::string_view jsonLine)
     std::fwrite(jsonLine.data(), 1, jsonLine.size(), m_file);
     std::fputc('\n', m_file);
     std::fflush(m_file);
+}
+
+void VendorJournal::Truncate()
+{
+    if (!m_file)
+        return;
+    std::fflush(m_file);
+    if (::ftruncate(fileno(m_file), 0) == 0)
+        std::rewind(m_file);
 }
 
 void AppendJsonString(std::string& out, std::string_view text)

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] bool IsOpen() const noexcept { return m_file != nullptr; }
     [[nodiscard]] const std::filesystem::path& Path() const noexcept { return m_path; }
 
+    // Empties the file, keeping it open.
+    void Truncate();
     // One JSON object, without its line end.
     void Append(std::string_view jsonLine);
 

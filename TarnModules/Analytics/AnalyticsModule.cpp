@@ -110,7 +110,7 @@ Engine::Task<void> AnalyticsModule::Run(std::optional<std::string> customUserId)
     ModuleState& state = State();
     state.settings = AnalyticsModuleSettings::Load();
     m_eventsToTrack.SetCapacity(static_cast<size_t>(std::max(0, state.settings.maxPendingEvents)));
-    m_eventsToTrack.Load();
+    m_eventsToTrack.Open(JournalFolder() / "pending-events.jsonl");
     m_installParameters = UserDataLoader::Load<InstallParameters>(std::string(INSTALL_PARAMETERS_KEY));
     AnalyticsLog::Info(fmt::format("Pending events? {}\nhave install parameters been received? {}",
                                    m_eventsToTrack.Count(),

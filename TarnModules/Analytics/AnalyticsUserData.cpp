@@ -1,7 +1,10 @@
 #include "TarnModules/Analytics/AnalyticsUserData.h"
 
 #include "Engine/Platform/DeviceInfo.h"
+#include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Platform/Screen.h"
+
+#include <fmt/format.h>
 
 #include <cctype>
 #include <cmath>
@@ -48,7 +51,40 @@ template <class Json, class Record> void VisitFields(Record& r, auto&& visit)
     visit("hasPausedTime", r.hasPausedTime);
 }
 
+void AppendField(std::string& out, const std::string& text)
+{
+    AppendJsonString(out, text);
+}
+void AppendField(std::string& out, bool flag)
+{
+    out.append(flag ? "true" : "false");
+}
+template <class Int>
+requires std::is_integral_v<Int>
+void AppendField(std::string& out, Int number)
+{
+    fmt::format_to(std::back_inserter(out), "{}", number);
+}
+
 } // namespace
+
+void AnalyticsUserData::Save() const
+{
+    static std::string text; // main thread only; kept for the next save
+    text.clear();
+    text.append("{\"preferencesKey\":");
+    AppendJsonString(text, preferencesKey);
+    VisitFields<nlohmann::ordered_json>(*this,
+                                        [&](const char* name, const auto& field)
+                                        {
+                                            text.append(",\"");
+                                            text.append(name);
+                                            text.append("\":");
+                                            AppendField(text, field);
+                                        });
+    text.push_back('}');
+    Engine::PlayerPrefs::SetString(preferencesKey, text);
+}
 
 void AnalyticsUserData::InitializeUserData()
 {
@@ -107,23 +143,23 @@ bool AnalyticsUserData::IsValid() const
 
 void AnalyticsUserData::Populate(AnalyticsDictionary& d) const
 {
-    d.Add("app", appName);
-    d.Add("uuid", deviceId);
-    d.Add("idfa_gaid", idfa_gaid);
-    d.Add("cohort_day", cohortDay);
+    d.AddText("app", appName);
+    d.AddText("uuid", deviceId);
+    d.AddText("idfa_gaid", idfa_gaid);
+    d.AddText("cohort_day", cohortDay);
     d.Add("cohort_day_number", cohortDayNumber);
     d.Add("cohort_year_number", cohortYearNumber);
     d.Add("cohort_weekday", cohortWeekday);
     d.Add("cohort_week_number", cohortWeekNumber);
-    d.Add("start_version", startVersion);
-    d.Add("device_type", deviceType);
-    d.Add("app_version", appVersion);
+    d.AddText("start_version", startVersion);
+    d.AddText("device_type", deviceType);
+    d.AddText("app_version", appVersion);
     d.Add("session", sessionCount);
     d.Add("days_after_install", daysAfterInstall);
     d.Add("active_days_after_install", activeDaysAfterInstall);
     d.Add("time_spent_in_game", timeSpentInGame);
-    d.Add("install_parameters_updated", installParamChanged);
-    d.Add("analytics_module_version", std::string(ANALYTICS_MODULE_VERSION));
+    d.AddText("install_parameters_updated", installParamChanged);
+    d.AddText("analytics_module_version", ANALYTICS_MODULE_VERSION);
 }
 
 nlohmann::ordered_json AnalyticsUserData::ToJson() const

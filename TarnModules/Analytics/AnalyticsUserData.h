@@ -48,6 +48,8 @@ public:
     void FromJson(const nlohmann::ordered_json& json) override;
     // The identifiers masked: what log lines may show.
     [[nodiscard]] std::string LoggedText() const override;
+    // Saved on every tracked event: written into a reused buffer, the same text as ToJson's.
+    void Save() const override;
 
     [[nodiscard]] static int GetWeekdayNumber(UtcDateTime time) noexcept { return time.WeekdayNumber(); }
     [[nodiscard]] static int GetWeekNumber(UtcDateTime time) noexcept { return time.WeekNumber(); }

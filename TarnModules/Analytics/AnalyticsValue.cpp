@@ -22,6 +22,30 @@ void AppendText(const AnalyticsValue& value, std::string& out)
     std::visit(Appender{out}, value);
 }
 
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            out.push_back('\\');
+            out.push_back(c);
+        }
+        else if (byte < 0x20)
+        {
+            out.append("\\u00");
+            out.push_back(HEX[byte >> 4]);
+            out.push_back(HEX[byte & 15]);
+        }
+        else
+            out.push_back(c);
+    }
+    out.push_back('"');
+}
+
 std::string ToText(const AnalyticsValue& value)
 {
     std::string text;
@@ -62,6 +86,17 @@ void AnalyticsDictionary::Add(std::string_view key, AnalyticsValue value)
         std::get<std::string>(entry.second).assign(*text);
     else
         entry.second = std::move(value);
+}
+
+void AnalyticsDictionary::AddText(std::string_view key, std::string_view text)
+{
+    if (Find(key))
+        throw std::invalid_argument("analytics key added twice: " + std::string(key));
+    Entry& entry = Append(key);
+    if (auto* stored = std::get_if<std::string>(&entry.second))
+        stored->assign(text);
+    else
+        entry.second = std::string(text);
 }
 
 void AnalyticsDictionary::Set(std::string_view key, AnalyticsValue value)

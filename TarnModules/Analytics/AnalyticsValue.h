@@ -22,6 +22,8 @@ inline constexpr std::string_view STRING_NULL_VALUE = "__ANALYTICS_MODULE_NULL_V
 // The value's default text form: integers in decimal, floats in their shortest exact form,
 // booleans "True" / "False", null as STRING_NULL_VALUE.
 [[nodiscard]] std::string ToText(const AnalyticsValue& value);
+// Appends `text` as a JSON string literal (quotes and escapes).
+void AppendJsonString(std::string& out, std::string_view text);
 // Appends the text form to `out` without a temporary (the frame path).
 void AppendText(const AnalyticsValue& value, std::string& out);
 [[nodiscard]] nlohmann::json ToJson(const AnalyticsValue& value);
@@ -33,6 +35,8 @@ public:
 
     // Adds a key; a key added twice is a programming error (each tracker owns its keys).
     void Add(std::string_view key, AnalyticsValue value);
+    // Adds a text without making a string of it first (reuses the entry's storage).
+    void AddText(std::string_view key, std::string_view text);
     // Adds or replaces.
     void Set(std::string_view key, AnalyticsValue value);
     bool Remove(std::string_view key);

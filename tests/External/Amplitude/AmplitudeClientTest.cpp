@@ -165,7 +165,7 @@ TEST_F(AmplitudeClientTest, ARefusalOfTheWholeRequestIsNotRetriedForever)
 TEST_F(AmplitudeClientTest, ARequestTooLargeIsSplitUntilItFits)
 {
     CollectorOptions options;
-    options.maxBodyBytes = 1500;
+    options.maxBodyBytes = 700;
     CollectorServer server(options);
     ASSERT_TRUE(server.Start());
     Amp::AmplitudeClient client;

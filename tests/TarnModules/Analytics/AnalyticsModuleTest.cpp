@@ -177,19 +177,17 @@ TEST_F(AnalyticsModuleTest, QueuedEventsSurviveARestartAndKeepTheirInsertId)
     const Engine::Task<void> start = Start();
     tracker->Raise("A");
     RunFrames(2);
-    const std::string stored = Engine::PlayerPrefs::GetString(A::EVENTS_TO_TRACK_KEY);
-    const nlohmann::json json = nlohmann::json::parse(stored);
-    ASSERT_EQ(json.at("m_data").size(), 3u);
-    EXPECT_EQ(json.at("m_data")[2].at("eventName"), "A");
-    EXPECT_EQ(json.at("m_data")[2].at("endPoint"), 0);
-    const std::string insertId = json.at("m_data")[2].at("insertId");
-
-    A::TrackEventCacheDataQueue reread;
-    reread.Load();
-    ASSERT_EQ(reread.Count(), 3u);
-    reread.Dequeue();
-    reread.Dequeue();
-    EXPECT_EQ(reread.Peek().insertId, insertId);
+    std::string insertId;
+    {
+        A::TrackEventCacheDataQueue reread; // what the next run would read
+        reread.Open(m_folder / "journal" / "pending-events.jsonl");
+        ASSERT_EQ(reread.Count(), 3u);
+        reread.Dequeue();
+        reread.Dequeue();
+        EXPECT_EQ(reread.Peek().eventName, "A");
+        insertId = reread.Peek().insertId;
+    }
+    ASSERT_FALSE(insertId.empty());
 
     RunSeconds(10.5);
     const std::vector<nlohmann::json> sent = AmplitudeEvents();
