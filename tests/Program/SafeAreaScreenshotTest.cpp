@@ -21,8 +21,13 @@
 #include "GameModules/Frame/Services.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -184,6 +189,36 @@ TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
     EXPECT_TRUE(Inside(panel, safe));
     // Without the margins the panel would sit lower, in the band the margins take away.
     EXPECT_GE(panel.y, GetParam().margins.bottom);
+}
+
+// The program itself, given margins that do not fit its window: it says so, clamps them and
+// still takes its screenshot.
+TEST(SafeAreaProgramRun, MarginsLargerThanTheScreenAreClampedWithAWarning)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("navalbattle-safe-area-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path png = folder / "shot.png";
+    const std::filesystem::path log = folder / "run.log";
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " NAVAL_BINARY_DIR
+        "/Game/navalbattle --scene GameplayScene --seed 1 --at 0.2 --safe-area 5000,0,0,900"
+        " --data-dir " +
+        (folder / "data").string() + " --screenshot " + png.string() + " >" + log.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const bool shot = std::filesystem::is_regular_file(png, error);
+    std::filesystem::remove_all(folder, error);
+    if (output.find("cannot open a window") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL window on this machine: " << output;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_TRUE(shot) << output;
+    EXPECT_NE(output.find("--safe-area 5000,0,0,900 does not fit the 1280x720 screen; the margins used are "
+                          "640,0,0,360"),
+              std::string::npos)
+        << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrientations, SafeAreaScreenshotTest,
