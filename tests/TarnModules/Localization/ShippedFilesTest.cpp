@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -209,6 +210,9 @@ TEST(ShippedTranslations, EveryLanguageLoadsCleanlyThroughTheModule)
     Engine::Resources::SetRoot(FOLDER.parent_path());
     Engine::PlayerPrefs::DeleteAll();
     Localization::Shutdown();
+    setenv("LANG", "en_US.UTF-8", 1); // a system language the game supports: no fallback warning
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
     Testing::LogCapture log;
     for (const std::string& name : LanguageNames())
     {
