@@ -11,9 +11,10 @@ namespace TarnModules::SafeArea
 {
 namespace
 {
+// Minimum and extra margins below 0 count as 0: an inset never pushes content off the screen.
 float Inset(bool has, float minimum, float added, float margin) noexcept
 {
-    return has ? std::max(minimum, margin) + added : 0.0f;
+    return has ? std::max({minimum, margin, 0.0f}) + std::max(added, 0.0f) : 0.0f;
 }
 } // namespace
 

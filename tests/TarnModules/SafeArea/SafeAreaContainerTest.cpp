@@ -58,6 +58,7 @@ TEST_F(SafeAreaTest, EachEdgeTakesTheLargerOfItsMinimumAndTheMarginPlusItsExtra)
         {"a cut-out above the minimum", 50.0f, true, 20.0f, 5.0f, 55.0f},
         {"a cut-out below the minimum", 10.0f, true, 20.0f, 0.0f, 20.0f},
         {"an edge not chosen", 50.0f, false, 20.0f, 5.0f, 0.0f},
+        {"negative margins count as none", 0.0f, true, -30.0f, -10.0f, 0.0f},
     };
     Engine::Canvas& canvas = MakeCanvas();
     for (const auto& c : cases)
