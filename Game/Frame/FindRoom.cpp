@@ -77,6 +77,11 @@ public:
         if (m_connectedOnce)
             m_out << "find-room: disconnected (" << Realtime::DisconnectCauseName(cause) << "), reconnecting"
                   << std::endl;
+        else if (!m_toldUnreachable)
+            m_out << "find-room: the realtime server at " << m_client.Settings().host << ":"
+                  << m_client.Settings().port << " is not reachable (" << Realtime::DisconnectCauseName(cause)
+                  << "); retrying every 2 s" << std::endl;
+        m_toldUnreachable = m_toldUnreachable || !m_connectedOnce;
     }
 
 private:
@@ -95,6 +100,7 @@ private:
     std::ostream& m_out;
     bool m_connectedOnce = false;
     bool m_full = false;
+    bool m_toldUnreachable = false;
 };
 
 } // namespace

@@ -115,8 +115,9 @@ void NetworkManager::Report(Reported state, const std::string& detail)
         Engine::Log::Info("[Network] connected to the realtime server " + detail);
         break;
     case Reported::Unreachable:
-        Engine::Log::Warning("[Network] the realtime server is not reachable (" + detail +
-                             "); playing on and retrying every 2 s");
+        // Quiet: playing without a server is normal (the match is local); a lost connection is not.
+        Engine::Log::Info("[Network] the realtime server is not reachable (" + detail +
+                          "); playing on and retrying every 2 s");
         break;
     case Reported::Lost:
         Engine::Log::Warning("[Network] lost the realtime server (" + detail + "); reconnecting every 2 s");
