@@ -165,26 +165,23 @@ std::string RecordJson::MemberName(const Pointer& pointer)
     return name;
 }
 
-void RecordJson::TameHugeFloats(nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where)
+void RecordJson::FindHugeFloats(const nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where)
 {
     if (json.is_number_float())
     {
         const double value = json.get<double>();
         if (!std::isfinite(value) || std::fabs(value) >= kLargestFloat)
-        {
             where.push_back(at);
-            json = 0.0;
-        }
     }
     else if (json.is_object())
     {
         for (auto it = json.begin(); it != json.end(); ++it)
-            TameHugeFloats(*it, at / it.key(), where);
+            FindHugeFloats(*it, at / it.key(), where);
     }
     else if (json.is_array())
     {
         for (size_t i = 0; i < json.size(); ++i)
-            TameHugeFloats(json[i], at / i, where);
+            FindHugeFloats(json[i], at / i, where);
     }
 }
 

@@ -63,8 +63,6 @@ public:
         std::optional<nlohmann::json> parsed = ParseObject(text, where);
         if (!parsed)
             return nullptr;
-        if (stored)
-            *stored = *parsed;
         std::string reason;
         std::optional<T> read = Read<T>(*parsed, reason);
         if (!read)
@@ -77,6 +75,8 @@ public:
             auto record = std::make_shared<T>(std::move(*read));
             if constexpr (std::is_base_of_v<IDataOnRestored, T>)
                 record->OnRestoredFromStorage();
+            if (stored)
+                *stored = std::move(*parsed);
             return record;
         }
         catch (const std::exception& error)
@@ -97,11 +97,13 @@ public:
         {
             // First with such numbers tamed, to learn which members are integer fields.
             std::vector<nlohmann::json::json_pointer> huge;
-            nlohmann::json tame = json;
-            TameHugeFloats(tame, nlohmann::json::json_pointer(), huge);
-            std::vector<nlohmann::json::json_pointer> suspects;
+            FindHugeFloats(json, nlohmann::json::json_pointer(), huge);
             if (!huge.empty())
             {
+                nlohmann::json tame = json;
+                for (const nlohmann::json::json_pointer& pointer : huge)
+                    tame[pointer] = 0.0;
+                std::vector<nlohmann::json::json_pointer> suspects;
                 T shape{};
                 tame.get_to(shape);
                 suspects = NotFloatFields(huge, nlohmann::json(shape));
@@ -146,9 +148,9 @@ public:
 private:
     using Pointer = nlohmann::json::json_pointer;
 
-    // Replaces every float-form number that no 32-bit integer could hold (or that is not
-    // finite) by 0.0, noting where it was.
-    static void TameHugeFloats(nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where);
+    // Where the float-form numbers are that no 32-bit integer could hold (or that are not
+    // finite).
+    static void FindHugeFloats(const nlohmann::json& json, const Pointer& at, std::vector<Pointer>& where);
     // Those of `where` that the record's JSON (`shape`) holds as something other than a float.
     [[nodiscard]] static std::vector<Pointer> NotFloatFields(const std::vector<Pointer>& where,
                                                              const nlohmann::json& shape);
