@@ -27,7 +27,8 @@ struct HttpClient::Transfer
 {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::string body; // the request body; curl reads it in place
+    std::string body;             // the request body; curl reads it in place
+    std::filesystem::path caFile; // kept for the transfer's life
     HttpResponse response;
     size_t maxBytes = 0;
     bool tooLarge = false;
@@ -118,9 +119,10 @@ Task<HttpResponse> HttpClient::Send(HttpRequest request)
     // Peers are always verified; an extra authority adds to the system's roots.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!g_extraCaFile.empty())
+    transfer->caFile = request.extraCaFile.empty() ? g_extraCaFile : request.extraCaFile;
+    if (!transfer->caFile.empty())
     {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, g_extraCaFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, transfer->caFile.c_str());
         if (const char* systemRoots = curl_version_info(CURLVERSION_NOW)->capath)
             curl_easy_setopt(easy, CURLOPT_CAPATH, systemRoots);
     }

@@ -24,6 +24,9 @@ struct HttpRequest
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // One more trusted certificate authority (PEM) for this request, on top of the system's
+    // roots and the client-wide one; empty for none.
+    std::filesystem::path extraCaFile;
 };
 
 struct HttpResponse

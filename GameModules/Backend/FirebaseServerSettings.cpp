@@ -1,6 +1,5 @@
 #include "GameModules/Backend/FirebaseServerSettings.h"
 
-#include "Engine/Platform/Http.h"
 #include "Engine/Scenes/Resources.h"
 #include "GameModules/Backend/BackendLog.h"
 
@@ -92,7 +91,6 @@ std::shared_ptr<FirebaseServerSettings> FirebaseServerSettings::LoadCached()
             g_cached->Active().m_geoLocationUrl.clear();
         if (g_caFileOverride)
             g_cached->Active().m_extraCaFile = *g_caFileOverride;
-        Engine::HttpClient::SetExtraCaFile(g_cached->settings().extraCaFile());
     }
     return g_cached;
 }

@@ -23,7 +23,9 @@ OrbisGeoLocation::OrbisGeoLocation()
 void OrbisGeoLocation::RequestLocation()
 {
     Engine::HttpRequest request;
-    request.url = FirebaseServerSettings::LoadCached()->settings().geoLocationUrl();
+    const std::shared_ptr<FirebaseServerSettings> settings = FirebaseServerSettings::LoadCached();
+    request.url = settings->settings().geoLocationUrl();
+    request.extraCaFile = settings->settings().extraCaFile();
     ++m_requestsSent;
     const std::weak_ptr<bool> alive = m_alive;
     ServerRequests::StartWebRequest(std::move(request),

@@ -36,6 +36,7 @@ void ServerTaskRunner::Send(const std::string& functionName, const std::optional
     request.url = address;
     request.headers = {{"Content-Type", "application/json"}};
     request.body = text;
+    request.extraCaFile = settings.extraCaFile();
     ServerRequests::StartWebRequest(
         std::move(request), [=](const Engine::HttpResponse& response)
         { HandleAnswer(response, functionName, verbose, responseTypeName, decode, validate, finish); });

@@ -104,9 +104,11 @@ TEST_F(HttpTest, FailuresAreTold)
                        { res.status = 404, res.set_content("nope", "text/plain"); });
     local.Server().Get("/created", [](const httplib::Request&, httplib::Response& res)
                        { res.status = 201, res.set_content("made", "text/plain"); });
-    local.Server().Get(
-        "/silent", [](const httplib::Request&, httplib::Response& res)
-        { std::this_thread::sleep_for(std::chrono::milliseconds(2500)), res.set_content("late", "text/plain"); });
+    local.Server().Get("/silent",
+                       [](const httplib::Request&, httplib::Response& res) {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(2500)),
+                               res.set_content("late", "text/plain");
+                       });
     local.Server().Get("/huge", [](const httplib::Request&, httplib::Response& res)
                        { res.set_content(std::string(4096, 'x'), "text/plain"); });
     struct Case
@@ -153,6 +155,11 @@ TEST_F(HttpTest, TlsPeersAreVerifiedAgainstTheSystemRootsAndTheExtraAuthority)
     EXPECT_TRUE(untrusted.networkError);
     EXPECT_EQ(untrusted.body, "");
 
+    // Trusted for one request only, then for every request of the client.
+    Engine::HttpRequest once{"GET", local.Url("https", "/"), {}, {}};
+    once.extraCaFile = certificate.certFile;
+    EXPECT_TRUE(Await(Engine::Http::Send(once)).Succeeded());
+    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}})).networkError);
     Engine::HttpClient::SetExtraCaFile(certificate.certFile);
     const Engine::HttpResponse trusted = Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}}));
     EXPECT_TRUE(trusted.Succeeded()) << trusted.error;
