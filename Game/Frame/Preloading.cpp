@@ -7,7 +7,9 @@
 #include "Engine/Scenes/Templates.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Font.h"
+#include "Game/Content/ConsentPopups.h"
 #include "Game/Content/MatchScenes.h"
+#include "Game/Content/ScreenScenes.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
 #include "Game/Presentation/DefaultAudioManager.h"
@@ -23,6 +25,7 @@
 #include "GameModules/Frame/SessionTracker.h"
 #include "GameModules/Storage/DefaultJsonStorage.h"
 #include "GameModules/Storage/ElusiveIntJsonConverter.h"
+#include "TarnModules/RateMe/RateMe.h"
 
 #include <array>
 #include <memory>
@@ -114,6 +117,12 @@ void CreateNetworkManager()
     Services::SetUnowned<NetworkManager>(manager);
 }
 
+// Made before the first scene, so that the first start registers "Game Installed".
+void InitializeRateMe()
+{
+    TarnModules::RateMe::RateMe::Initialize();
+}
+
 template <class T> void CreateKeptObject(const char* name)
 {
     Engine::GameObject& object = Engine::GameObject::Create(name);
@@ -131,8 +140,7 @@ void CreateInitializationBehaviour()
     CreateKeptObject<InitializationBehaviour>("InitializationBehaviour");
 }
 
-// The order is fixed. Slots of services that come with later modules, in their places:
-//   10 RateMe initialisation (between the audio manager and the network manager)
+// The order is fixed: later steps rely on the services of earlier ones.
 constexpr std::array STEPS{
     Preloading::Step{"Tweens", &InitializeTweens},
     Preloading::Step{"EventBus", &CreateEventBus},
@@ -143,6 +151,7 @@ constexpr std::array STEPS{
     Preloading::Step{"GeoLocation", &CreateGeoLocation},
     Preloading::Step{"ShipsRegistry", &CreateShipsRegistry},
     Preloading::Step{"AudioManager", &CreateAudioManager},
+    Preloading::Step{"RateMe", &InitializeRateMe},
     Preloading::Step{"NetworkManager", &CreateNetworkManager},
     Preloading::Step{"ObjectTrackerDebugInfo", &CreateObjectTrackerDebugInfo},
     Preloading::Step{"InitializationBehaviour", &CreateInitializationBehaviour},
@@ -161,6 +170,8 @@ void Preloading::RegisterContent()
     RegisterAudioTemplates();
     RegisterOnlineTemplates();
     MatchScenes::RegisterContent();
+    ScreenScenes::RegisterContent();
+    ConsentPopups::RegisterContent();
 }
 
 void Preloading::BeforeSceneLoad()
