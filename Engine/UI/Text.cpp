@@ -68,6 +68,13 @@ void Text::SetWrap(bool wrap)
     SetVerticesDirty();
 }
 
+void Text::SetOutline(const Color& color, float width)
+{
+    m_outlineColor = color;
+    m_outlineWidth = std::max(0.0f, width);
+    SetVerticesDirty();
+}
+
 void Text::SetLineSpacing(float spacing)
 {
     m_lineSpacing = spacing;
@@ -257,7 +264,20 @@ void Text::OnPopulateMesh(VertexHelper& vh)
     const TextLayout layout = Layout();
     const Color32 color = Color32::From(GetColor());
     const Color32 white{255, 255, 255, GetColor().a > 0.0f ? color.a : uint8_t{0}};
-    // Glyphs first in the atlas run, then the sprites, each in its own texture.
+    // Glyphs first in the atlas run, then the sprites, each in its own texture. An outline is
+    // the glyphs drawn first in its colour, shifted to the eight points around them.
+    if (m_outlineWidth > 0.0f)
+    {
+        const Color32 rim = Color32::From(m_outlineColor.WithAlpha(m_outlineColor.a * GetColor().a));
+        const float w = m_outlineWidth;
+        const float offsets[8][2] = {{-w, 0}, {w, 0}, {0, -w}, {0, w}, {-w, -w}, {w, -w}, {-w, w}, {w, w}};
+        for (const auto& offset : offsets)
+            for (const TextItem& item : layout.items)
+                if (item.spriteIndex < 0 && item.rect.width > 0.0f && item.rect.height > 0.0f)
+                    vh.AddQuad(
+                        {item.rect.x + offset[0], item.rect.y + offset[1], item.rect.width, item.rect.height},
+                        item.uv, rim);
+    }
     for (const TextItem& item : layout.items)
         if (item.spriteIndex < 0 && item.rect.width > 0.0f && item.rect.height > 0.0f)
             vh.AddQuad(item.rect, item.uv, color);

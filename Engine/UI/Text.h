@@ -70,6 +70,10 @@ public:
     [[nodiscard]] bool WrapsWords() const noexcept { return m_wrap; }
     void SetWrap(bool wrap);
     void SetLineSpacing(float spacing); // a multiple of the font's line height
+    // A rim of `color` around the glyphs, `width` canvas units wide (0: none), so that a text
+    // reads over any background. Its alpha follows the text's own alpha.
+    void SetOutline(const Color& color, float width);
+    [[nodiscard]] float OutlineWidth() const noexcept { return m_outlineWidth; }
     void SetFont(std::shared_ptr<Font> font);
     [[nodiscard]] const std::shared_ptr<Font>& GetFont() const noexcept { return m_font; }
     void SetSprites(std::vector<Sprite> sprites);
@@ -90,6 +94,8 @@ private:
     float m_lineSpacing = 1.0f;
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     bool m_wrap = true;
+    Color m_outlineColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_outlineWidth = 0.0f; // canvas units
     std::vector<Sprite> m_sprites;
     mutable uint64_t m_atlasGeneration = 0; // of the atlas the cached stream used
 };

@@ -179,8 +179,10 @@ void Wrap(const char* path, void (*arm)(GameObject&, const WeaponTuning&), const
 void Register(const SimulationSeaConfig& sea, const WeaponTuning& weapons)
 {
     Engine::Templates::Register(EXPLOSION,
-                                [](GameObject& root) {
+                                [](GameObject& root)
+                                {
                                     BuildEffect(root, 40, 4.0f, {1.0f, 0.5f, 0.1f, 1.0f});
+                                    Visuals::DressBombExplosion(root);
                                 });
     Engine::Templates::Register(MUZZLE_FLASH,
                                 [](GameObject& root) {

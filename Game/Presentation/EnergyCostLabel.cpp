@@ -1,6 +1,7 @@
 #include "Game/Presentation/EnergyCostLabel.h"
 
 #include "Engine/UI/Text.h"
+#include "Game/Match/Health.h"
 #include "Game/Match/Ship.h"
 
 #include <cmath>
@@ -11,6 +12,11 @@ namespace Game
 
 void EnergyCostLabel::Refresh()
 {
+    if (const Health* h = health.Get(); h && h->IsDead())
+    {
+        GetGameObject().SetActive(false);
+        return;
+    }
     if (!source || !text || source->text == m_shown)
         return;
     m_shown = source->text;

@@ -17,12 +17,15 @@ namespace Game
 {
 
 class EnergyCostText;
+class Health;
 
 class EnergyCostLabel final : public Engine::Component
 {
 public:
     Engine::Ref<EnergyCostText> source;
     Engine::Ref<Engine::Text> text;
+    // The docked ship's health: a sunk docked ship's cost goes away with it.
+    Engine::Ref<Health> health;
 
     void OnEnable() override { Refresh(); }
     void LateUpdate() override { Refresh(); }

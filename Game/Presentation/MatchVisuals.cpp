@@ -24,6 +24,7 @@
 #include "Game/Match/ResultScreenPanel.h"
 #include "Game/Match/Ship.h"
 #include "Game/Presentation/AlwaysRotate.h"
+#include "Game/Presentation/BombMarker.h"
 #include "Game/Presentation/DragFeedback.h"
 #include "Game/Presentation/EnergyCostLabel.h"
 #include "Game/Presentation/FloatingDamageNumbers.h"
@@ -31,6 +32,7 @@
 #include "Game/Presentation/GameplayEnergyPanel.h"
 #include "Game/Presentation/GameplayEnergyPanelSingleBar.h"
 #include "Game/Presentation/HealthBar.h"
+#include "Game/Presentation/HealthBarLook.h"
 #include "Game/Presentation/HudScale.h"
 #include "Game/Presentation/InterfaceLook.h"
 #include "Game/Presentation/LocalizedLabel.h"
@@ -108,7 +110,7 @@ Engine::Text& AddLabel(GameObject& object, const std::string& text, float size, 
     return label;
 }
 
-void AddHealthBar(GameObject& hull, Health& health, float height)
+void AddHealthBar(GameObject& hull, Health& health, float height, float hullLength)
 {
     GameObject& holder = Child(hull, HEALTH_BAR, {0.0f, height, 0.0f});
     GameObject& visual = AddPinnedElement(holder, "Visual", {64.0f, 9.0f}, 5);
@@ -122,6 +124,11 @@ void AddHealthBar(GameObject& hull, Health& health, float height)
     auto& bar = holder.AddComponent<HealthBar>();
     bar.health = &health;
     bar.fill = &image;
+    auto& look = holder.AddComponent<HealthBarLook>();
+    look.ship = hull.GetComponent<Ship>();
+    look.fill = &image;
+    look.bar = visual.GetComponent<Engine::RectTransform>();
+    look.hullLength = hullLength;
 }
 
 // The cost above a docked ship, on the ship's own label holder (shown only while it is).
@@ -139,6 +146,7 @@ void AddEnergyCostLabel(Ship& ship)
     auto& label = element.AddComponent<EnergyCostLabel>();
     label.source = source;
     label.text = &text;
+    label.health = ship.GetHealth();
 }
 
 void AddWake(GameObject& hull, const Vector3& size)
@@ -165,7 +173,8 @@ void BuildFloatingText(GameObject& root, const std::string& text, float size, co
                        float height, float duration)
 {
     GameObject& label = AddPinnedElement(root, "Label", {360.0f, size * 1.6f}, 20);
-    AddLabel(label, text, size, color);
+    // A dark rim: numbers and messages read over sea, foam and ships alike.
+    AddLabel(label, text, size, color).SetOutline({0.05f, 0.05f, 0.08f, 0.9f}, 2.0f);
     auto& message = root.AddComponent<FloatingMessage>();
     message.floatingHeight = height;
     message.floatingDuration = duration;
@@ -363,12 +372,14 @@ void DressHull(GameObject& hullRoot)
     if (auto* ship = hullRoot.GetComponent<Ship>())
         ship->SetShipColors(&colors);
 
+    if (Engine::Transform* explosion = hullRoot.GetTransform().Find("Explosion"))
+        DressEffect(explosion->GetGameObject(), ExplosionSettings());
     hullRoot.AddComponent<ShipLandingSplashesEffect>().splashEffectTemplate =
         Engine::Templates::Load(LANDING_SPLASH);
     AddWake(hullRoot, size);
     if (auto* health = hullRoot.GetComponent<Health>())
     {
-        AddHealthBar(hullRoot, *health, size.y + 0.9f);
+        AddHealthBar(hullRoot, *health, size.y + 0.9f, size.z);
         auto& numbers = hullRoot.AddComponent<FloatingDamageNumbers>();
         numbers.numberTemplate = Engine::Templates::Load(DAMAGE_NUMBER);
         numbers.health = health;
@@ -430,6 +441,30 @@ void DressBumper(GameObject& root)
 
 // ---- Bomb and projectiles
 
+namespace
+{
+// The ring and the pointer follow the bomb from outside it, so that they stay upright.
+void AddBombMarker(Bomb& bomb)
+{
+    GameObject& root = GameObject::Create("BombMarker");
+    auto material =
+        std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit, Palette::BombNeutral, "BombMarker");
+    GameObject& ring = Child(root, "Ring");
+    AddMesh(ring, "Band", Engine::Primitives::Cylinder(1.05f, 0.03f, 32), material, Vector3(0.0f));
+    AddMesh(ring, "Hole", Engine::Primitives::Cylinder(0.8f, 0.05f, 32), SolidMaterial(Palette::Sea),
+            Vector3(0.0f));
+    GameObject& pointer = Child(root, "Pointer");
+    // A diamond: a box stood on its corner.
+    AddMesh(pointer, "Diamond", Engine::Primitives::Box({0.45f, 0.45f, 0.45f}), material, Vector3(0.0f),
+            Engine::EulerDegrees(45.0f, 0.0f, 45.0f));
+    auto& marker = root.AddComponent<BombMarker>();
+    marker.bomb = &bomb;
+    marker.ring = &ring;
+    marker.pointer = &pointer;
+    marker.material = std::move(material);
+}
+} // namespace
+
 void DressBomb(GameObject& bombRoot)
 {
     if (!IsEnabled())
@@ -440,6 +475,8 @@ void DressBomb(GameObject& bombRoot)
     AddMesh(bombRoot, "Fuse", Engine::Primitives::Cylinder(0.06f, 0.3f, 8), SolidMaterial(Palette::Rope),
             {0.0f, 0.6f, 0.0f});
     ChangedColors& colors = AddSideColors(bombRoot, BombMaterial(), Palette::BombNeutral);
+    if (auto* bomb = bombRoot.GetComponent<Bomb>())
+        AddBombMarker(*bomb);
     if (auto* bomb = bombRoot.GetComponent<Bomb>())
     {
         Engine::Ref<ChangedColors> ref = &colors;
@@ -569,6 +606,29 @@ Engine::ParticleSettings ExplosionSettings()
     s.sizeAtEnd = 2.0f;
     s.colorAtEnd = Color{0.25f, 0.22f, 0.2f, 0.0f};
     return s;
+}
+
+void DressBombExplosion(GameObject& root)
+{
+    if (!IsEnabled())
+        return;
+    // A fireball that fills a good part of the strip, a white flash, then slow smoke.
+    Engine::ParticleSettings fire =
+        Burst(160, 3.0f, 11.0f, 0.6f, 1.6f, 1.1f, {1.0f, 0.6f, 0.12f, 1.0f}, 180.0f, 0.3f);
+    fire.sizeAtEnd = 3.0f;
+    fire.colorAtEnd = Color{0.3f, 0.22f, 0.18f, 0.0f};
+    DressEffect(root, fire);
+    GameObject& flash = Child(root, "Flash");
+    Engine::ParticleSettings light =
+        Burst(40, 12.0f, 20.0f, 0.15f, 0.35f, 1.6f, {1.0f, 1.0f, 0.85f, 1.0f}, 180.0f, 0.0f);
+    flash.AddComponent<Engine::ParticleSystem>(light);
+    GameObject& smoke = Child(root, "Smoke");
+    Engine::ParticleSettings cloud =
+        Burst(60, 0.8f, 2.5f, 2.0f, 3.5f, 1.4f, {0.35f, 0.33f, 0.32f, 0.8f}, 60.0f, -0.05f);
+    cloud.sizeAtEnd = 3.5f;
+    smoke.GetTransform().SetLocalRotation(
+        Engine::LookRotation(Engine::Vectors::Up, Engine::Vectors::Forward));
+    smoke.AddComponent<Engine::ParticleSystem>(cloud);
 }
 
 Engine::ParticleSettings MuzzleFlashSettings()

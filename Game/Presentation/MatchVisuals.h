@@ -106,6 +106,8 @@ void DressFinishLine(Engine::GameObject& line, int32_t defendingSide, float half
 [[nodiscard]] Engine::ParticleSettings SplashSettings();
 [[nodiscard]] Engine::ParticleSettings ExplosionSettings();
 [[nodiscard]] Engine::ParticleSettings MuzzleFlashSettings();
+// The end of the match: the bomb's explosion, seen across the whole strip.
+void DressBombExplosion(Engine::GameObject& root);
 [[nodiscard]] Engine::ParticleSettings ImpactSettings();
 [[nodiscard]] Engine::ParticleSettings WakeSettings();
 // Replaces the effect's particle settings with `settings` (keeps its component).

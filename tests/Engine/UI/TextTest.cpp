@@ -167,3 +167,46 @@ TEST_F(TextTest, Utf8IsDecodedAndBadBytesReplaced)
 }
 
 } // namespace
+
+namespace
+{
+
+// An outline draws every glyph eight more times around itself, first and in its colour, with
+// the text's own alpha; the glyphs themselves come last, unchanged.
+TEST_F(TextTest, AnOutlineRingsEveryGlyphBeneathIt)
+{
+    m_text->SetText("Hi 7");
+    m_text->SetColor({1.0f, 0.4f, 0.2f, 0.5f});
+    VertexHelper plain;
+    m_text->PopulateMesh(plain);
+    const int glyphVertices = plain.VertexCount();
+    ASSERT_EQ(3 * 4, glyphVertices);
+
+    m_text->SetOutline({0.0f, 0.0f, 0.1f, 0.8f}, 2.0f);
+    VertexHelper ringed;
+    m_text->PopulateMesh(ringed);
+    ASSERT_EQ(9 * glyphVertices, ringed.VertexCount());
+    const auto& v = ringed.Vertices();
+    const auto& p = plain.Vertices();
+    for (int i = 0; i < 8 * glyphVertices; ++i)
+    {
+        EXPECT_EQ(0, v[static_cast<size_t>(i)].color.r) << i;
+        EXPECT_EQ(Color32::From({0.0f, 0.0f, 0.1f, 0.4f}).a, v[static_cast<size_t>(i)].color.a)
+            << "0.8 x 0.5";
+    }
+    // The first ring copy is shifted left by the width; the last copies are the glyphs.
+    EXPECT_NEAR(p[0].position.x - 2.0f, v[0].position.x, 1e-4f);
+    EXPECT_NEAR(p[0].position.y, v[0].position.y, 1e-4f);
+    for (int i = 0; i < glyphVertices; ++i)
+    {
+        const UIVertex& glyph = v[static_cast<size_t>(8 * glyphVertices + i)];
+        EXPECT_EQ(p[static_cast<size_t>(i)].position, glyph.position);
+        EXPECT_EQ(p[static_cast<size_t>(i)].color.r, glyph.color.r);
+    }
+    m_text->SetOutline({0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
+    VertexHelper none;
+    m_text->PopulateMesh(none);
+    EXPECT_EQ(glyphVertices, none.VertexCount()) << "width 0 draws no rim";
+}
+
+} // namespace
