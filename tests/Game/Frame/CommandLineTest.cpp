@@ -130,4 +130,30 @@ TEST(CommandLineTest, UsageListsEveryOption)
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(CommandLineTest, ReadsTheRealtimeOptions)
+{
+    const auto result = Parse({"--realtime", "127.0.0.1:6000", "--find-room", "--find-room-seconds=2.5"});
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_EQ(result.options.realtime, "127.0.0.1:6000");
+    EXPECT_TRUE(result.options.findRoom);
+    EXPECT_EQ(result.options.findRoomSeconds, 2.5);
+    EXPECT_FALSE(Parse({}).options.findRoom);
+    EXPECT_EQ(Parse({}).options.findRoomSeconds, 60.0);
+    const BadCase cases[] = {
+        {{"--realtime", "127.0.0.1"}, "invalid value \"127.0.0.1\" for --realtime"},
+        {{"--realtime", "host:0"}, "invalid value \"host:0\" for --realtime"},
+        {{"--realtime", "host:70000"}, "invalid value \"host:70000\" for --realtime"},
+        {{"--realtime", ":5055"}, "invalid value \":5055\" for --realtime"},
+        {{"--find-room=yes"}, "--find-room takes no value"},
+        {{"--find-room-seconds", "0"}, "invalid value \"0\" for --find-room-seconds"},
+    };
+    for (const BadCase& c : cases)
+    {
+        const auto bad = Parse(c.arguments);
+        EXPECT_FALSE(bad.Succeeded()) << c.expectedError;
+        EXPECT_NE(bad.error.find(c.expectedError), std::string::npos) << bad.error;
+    }
+    EXPECT_NE(Game::UsageText().find("--realtime HOST:PORT"), std::string::npos);
+}
+
 } // namespace
