@@ -1,16 +1,26 @@
 #include "Game/Frame/HeadlessMatches.h"
 
+#include "Engine/Core/GameObject.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Core/World.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Scenes/SceneManager.h"
+#include "Engine/UI/RectTransform.h"
 #include "Game/Content/MatchScenes.h"
-#include "Game/Frame/StartupScenePlaceholder.h"
+#include "Game/Content/ScreenScenes.h"
+#include "Game/Match/Autopilot.h"
+#include "Game/Match/GameSceneController.h"
 #include "Game/Match/Passive.h"
 #include "Game/Match/Ship.h"
+#include "Game/Match/ShipDock.h"
+#include "Game/Match/ShipSpawnerDragAndDrop.h"
+#include "Game/Ships/LobbySceneController.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/GameEvents.h"
 #include "GameModules/Frame/ObjectTracker.h"
 #include "GameModules/Frame/Services.h"
+#include "GameModules/Scenes/PinkTransitionController.h"
+#include "GameModules/Scenes/StartupSceneController.h"
 
 #include <fmt/format.h>
 
@@ -24,26 +34,8 @@ namespace Game
 namespace
 {
 
-constexpr const char* AUTOPILOT_PREFIX = "Autopilot/";
-
-MatchScenes::Layout LayoutOf(const std::string& scene)
-{
-    return scene == MatchScenes::NARROWS_SCENE ? MatchScenes::NarrowsLayout() : MatchScenes::GameplayLayout();
-}
-
-// The match scene as a player gets it, plus the autopilot at the local side's controls.
-void RegisterAutopilotScene(const std::string& scene, Engine::HeadlessBackend& backend)
-{
-    Engine::SceneManager::Register(AUTOPILOT_PREFIX + scene,
-                                   [scene, &backend](Engine::Scene)
-                                   {
-                                       const MatchScenes::MatchObjects match =
-                                           MatchScenes::Build(MatchScenes::DefaultAssets(), LayoutOf(scene));
-                                       MatchScenes::AddAutopilot(match,
-                                                                 [&backend](const Engine::PointerEvent& e)
-                                                                 { backend.QueuePointer(e); });
-                                   });
-}
+constexpr int PRESS_POINTER_ID = 5; // apart from the autopilot's touches
+constexpr const char* RESTART_BUTTON = "RestartButton";
 
 const char* WinnerName(int32_t winnerPlayerId)
 {
@@ -58,6 +50,15 @@ const char* WinnerName(int32_t winnerPlayerId)
     }
 }
 
+// The scene is up, active, and no cover hides it any more.
+template <class Controller> bool IsShownAndUncovered()
+{
+    Engine::World& world = Engine::World::Current();
+    Controller* controller = world.FindObjectOfType<Controller>();
+    return controller && controller->GetGameObject().SceneId() == world.ActiveSceneId() &&
+           !world.FindObjectOfType<PinkTransitionController>();
+}
+
 } // namespace
 
 HeadlessMatches::HeadlessMatches(Engine::Application& app) : m_app(&app)
@@ -66,13 +67,59 @@ HeadlessMatches::HeadlessMatches(Engine::Application& app) : m_app(&app)
         throw std::logic_error("HeadlessMatches needs the headless backend");
 }
 
+template <class Condition> void HeadlessMatches::RunUntil(Condition done, const char* what)
+{
+    for (int frame = 0; !done(); ++frame)
+        if (frame >= ROAD_FRAME_LIMIT || !m_app->RunFrame())
+            throw std::runtime_error(std::string("the road stopped before ") + what);
+}
+
+void HeadlessMatches::ReachLobby()
+{
+    if (!m_onRoad)
+    {
+        m_onRoad = true;
+        [[maybe_unused]] auto startup =
+            Engine::SceneManager::Instance().LoadSceneAsync(StartupSceneController::SCENE_NAME);
+    }
+    RunUntil(&IsShownAndUncovered<LobbySceneController>, "the lobby");
+}
+
+// A tap on the middle of a named interface element: down on one frame, up on the next.
+void HeadlessMatches::Press(const char* elementName)
+{
+    Engine::GameObject* element = Engine::World::Current().Find(elementName);
+    auto* rect = element ? element->GetComponent<Engine::RectTransform>() : nullptr;
+    if (!rect)
+        throw std::runtime_error(std::string("the road found no \"") + elementName + "\" to press");
+    const Engine::Rect area = rect->ScreenRect();
+    const Engine::Vector2 centre{area.x + 0.5f * area.width, area.y + 0.5f * area.height};
+    auto& backend = static_cast<Engine::HeadlessBackend&>(m_app->Backend());
+    backend.QueuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Down, centre});
+    m_app->RunFrame();
+    backend.QueuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Up, centre});
+    m_app->RunFrame();
+}
+
+// The match as a player gets it, plus the autopilot at the local side's controls.
+void HeadlessMatches::AddAutopilot()
+{
+    Engine::World& world = Engine::World::Current();
+    auto* controller = world.FindObjectOfType<GameSceneController>();
+    auto* spawner = world.FindObjectOfType<ShipSpawnerDragAndDrop>();
+    if (!controller || !spawner || !controller->localPlayerDock)
+        throw std::runtime_error("the match scene has no dock or launcher for the autopilot");
+    MatchScenes::MatchObjects match;
+    match.playerDock = controller->localPlayerDock;
+    match.playerEnergy = controller->localPlayerDock->playerEnergy;
+    match.playerZone = spawner->shipSpawnerPlayerZone;
+    auto& backend = static_cast<Engine::HeadlessBackend&>(m_app->Backend());
+    MatchScenes::AddAutopilot(match, [&backend](const Engine::PointerEvent& e) { backend.QueuePointer(e); });
+}
+
 MatchReport HeadlessMatches::PlayOne()
 {
-    auto& backend = static_cast<Engine::HeadlessBackend&>(m_app->Backend());
-    MatchReport report;
-    report.scene = PickMatchScene();
-    RegisterAutopilotScene(report.scene, backend);
-
+    ReachLobby();
     int32_t winner = 0;
     bool finished = false;
     SubscriptionPtr subscription;
@@ -84,13 +131,18 @@ MatchReport HeadlessMatches::PlayOne()
                 winner = e.winnerPlayerId;
             });
 
-    Engine::Task<Engine::Scene> loading =
-        Engine::SceneManager::Instance().LoadSceneAsync(AUTOPILOT_PREFIX + report.scene);
-    while (!loading.IsCompleted() && m_app->RunFrame())
-    {
-    }
-    if (loading.IsFaulted())
-        throw std::runtime_error("could not open the match scene \"" + report.scene + "\"");
+    Press(ScreenScenes::PLAY_BUTTON);
+    RunUntil(
+        []
+        {
+            Engine::World& world = Engine::World::Current();
+            auto* controller = world.FindObjectOfType<GameSceneController>();
+            return controller && controller->GetGameObject().SceneId() == world.ActiveSceneId();
+        },
+        "the match");
+    MatchReport report;
+    report.scene = Engine::SceneManager::Instance().GetActiveScene().Name();
+    AddAutopilot();
 
     // A launched ship is one that sails: docked ships and the drag preview are passive.
     std::unordered_set<uint64_t> seen;
@@ -113,6 +165,14 @@ MatchReport HeadlessMatches::PlayOne()
     report.winnerPlayerId = finished ? winner : 0;
     if (subscription)
         subscription->Unsubscribe();
+
+    // The result panel's restart; a match that ran out of time shows no panel and is left the
+    // way the panel's button would leave it.
+    if (finished)
+        Press(RESTART_BUTTON);
+    else if (auto* controller = Engine::World::Current().FindObjectOfType<GameSceneController>())
+        controller->OnRestartPressed();
+    ReachLobby();
     return report;
 }
 

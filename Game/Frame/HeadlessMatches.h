@@ -1,7 +1,8 @@
 #pragma once
-// Plays whole matches with no window: each in a freshly loaded match scene, the local side
-// played by the autopilot through the real input path, the other by the bot. One line per
-// match, then a summary.
+// Plays whole matches with no window along the game's own road: start-up, lobby, the play
+// button, a match, the result panel's restart, the lobby again. Every press goes through the
+// pointer input and the interface event system, and in the match the autopilot plays the
+// local side the same way; the bot plays the other. One line per match, then a summary.
 
 #include "Engine/Platform/Application.h"
 
@@ -32,7 +33,11 @@ public:
     // Needs start-up to have run; the application's backend must be the headless one.
     explicit HeadlessMatches(Engine::Application& app);
 
-    // Plays one match to its end and reports it.
+    static constexpr int ROAD_FRAME_LIMIT = 2000; // frames for one screen change; then the road is broken
+
+    // From the lobby (reached from the start-up scene the first time): presses play, plays the
+    // match to its end, presses restart and waits for the lobby. Throws when a screen does not
+    // come up.
     MatchReport PlayOne();
     // Plays `count` matches, printing "match N: ..." lines and the summary to `out`.
     std::vector<MatchReport> Play(int count, std::ostream& out);
@@ -41,7 +46,13 @@ public:
     [[nodiscard]] static std::string FormatLine(int number, const MatchReport& report);
 
 private:
+    void ReachLobby();
+    template <class Condition> void RunUntil(Condition done, const char* what);
+    void Press(const char* elementName);
+    void AddAutopilot();
+
     Engine::Application* m_app;
+    bool m_onRoad = false; // the start-up scene was opened
 };
 
 } // namespace Game

@@ -2,13 +2,14 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Scenes/SceneManager.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/RockingBoat.h"
 #include "Game/Match/Ship.h"
 #include "Game/Match/ShipDock.h"
 #include "Game/Match/ShipFleets.h"
+#include "Game/Ships/LobbySceneController.h"
 #include "Game/Ships/ShipsConfig.h"
+#include "GameModules/Scenes/Transition.h"
 
 #include <vector>
 
@@ -50,13 +51,7 @@ void GameSceneController::OnAwake()
 
 void GameSceneController::OnRestartPressed()
 {
-    if (!Engine::SceneManager::IsRegistered(LOBBY_SCENE))
-    {
-        Engine::Log::Error("GameSceneController: no lobby scene is registered; restart ignored");
-        return;
-    }
-    // The load runs over the next frames; nobody waits for it here.
-    [[maybe_unused]] auto load = Engine::SceneManager::Instance().LoadSceneAsync(LOBBY_SCENE);
+    Transition::SwitchTo<LobbySceneController, LobbySceneSettings>(std::make_shared<LobbySceneSettings>());
 }
 
 } // namespace Game

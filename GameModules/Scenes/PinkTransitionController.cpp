@@ -36,6 +36,9 @@ void PinkTransitionController::SetAppearedState()
     m_animation->SetTime(0.0f);
     m_animation->Sample();
     m_animation->Stop();
+    // A cover made while a scene is being built is enabled only after this: it must not then
+    // start its default clip by itself.
+    m_animation->SetPlayAutomatically(false);
 }
 
 void PinkTransitionController::OnAppeared()
@@ -61,10 +64,13 @@ void PinkTransitionController::OnDisappeared()
 
 void PinkTransitionController::OnEnable()
 {
+    // A cover made while a scene is being built (the start-up scene's) hears that scene's own
+    // loaded notice; it waits for the scene it hides the switch to.
+    m_sceneWhenMade = Engine::SceneManager::Instance().GetActiveScene().id;
     m_loadedListener = Engine::SceneManager::Instance().AddLoadedListener(
         [handle = Engine::Ref<PinkTransitionController>(this)](Engine::Scene scene, Engine::LoadSceneMode)
         {
-            if (!handle || !handle->autoCloseOnSceneLoad)
+            if (!handle || !handle->autoCloseOnSceneLoad || scene.id == handle->m_sceneWhenMade)
                 return;
             const Engine::SceneManager& engine = Engine::SceneManager::Instance();
             // Additive scenes that do not become active (popups) leave the cover in place.

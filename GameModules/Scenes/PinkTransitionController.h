@@ -48,6 +48,7 @@ private:
     void StopListening();
 
     int m_loadedListener = 0; // the engine's scene-loaded listener while enabled, else 0
+    int m_sceneWhenMade = 0;  // the scene active when the cover came up; its own load is not the awaited one
 };
 
 } // namespace Game

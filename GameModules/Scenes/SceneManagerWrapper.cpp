@@ -32,23 +32,23 @@ void SceneManagerWrapper::OnDestroy()
     m_listenerIds.clear();
 }
 
-void SceneManagerWrapper::SwitchTo(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
+bool SceneManagerWrapper::SwitchTo(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
                                    std::string customSceneName)
 {
     QueuedScene scene{type};
     scene.customSceneName = std::move(customSceneName);
     scene.settings = std::move(sceneSettings);
     scene.loadSceneMode = Engine::LoadSceneMode::Single;
-    Enqueue(std::move(scene));
+    return Enqueue(std::move(scene));
 }
 
-void SceneManagerWrapper::OpenPopup(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
+bool SceneManagerWrapper::OpenPopup(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
                                     std::string customSceneName, LocalPhysicsMode localPhysicsMode)
 {
-    OpenAdditive(type, std::move(sceneSettings), true, std::move(customSceneName), localPhysicsMode);
+    return OpenAdditive(type, std::move(sceneSettings), true, std::move(customSceneName), localPhysicsMode);
 }
 
-void SceneManagerWrapper::OpenAdditive(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
+bool SceneManagerWrapper::OpenAdditive(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
                                        bool asPopup, std::string customSceneName,
                                        LocalPhysicsMode localPhysicsMode)
 {
@@ -58,17 +58,17 @@ void SceneManagerWrapper::OpenAdditive(Engine::TypeKey type, std::shared_ptr<Sce
     scene.settings = std::move(sceneSettings);
     scene.localPhysicsMode = localPhysicsMode;
     scene.loadSceneMode = Engine::LoadSceneMode::Additive;
-    Enqueue(std::move(scene));
+    return Enqueue(std::move(scene));
 }
 
-void SceneManagerWrapper::Enqueue(QueuedScene scene)
+bool SceneManagerWrapper::Enqueue(QueuedScene scene)
 {
     const std::string& declared = m_sceneNames.Get(scene.sceneType);
     if (declared.empty())
     {
         Engine::Log::Error("[Scenes] Scene controller '" + Engine::ShortTypeName(scene.sceneType) +
                            "' doesn't specify scene name!");
-        return;
+        return false;
     }
     // A scene that the engine cannot build would be logged on every later decision forever:
     // it is refused here instead, and the current screen stays as it is.
@@ -78,10 +78,11 @@ void SceneManagerWrapper::Enqueue(QueuedScene scene)
         Engine::Log::Error("[Scenes] Scene '" + toLoad + "' of controller '" +
                            Engine::ShortTypeName(scene.sceneType) +
                            "' is not a registered scene; the request is dropped");
-        return;
+        return false;
     }
     m_scenesToShow.push_back(std::move(scene));
     TryShowNextScene();
+    return true;
 }
 
 void SceneManagerWrapper::RefreshOpenScenes()

@@ -59,15 +59,17 @@ class SceneManagerWrapper final : public Engine::Component
 public:
     SceneManagerWrapper();
 
+    // Each request answers whether it was queued (a type without a scene, or a scene the
+    // engine does not know, is logged and refused).
     // Queue a single-mode load that replaces every open scene.
-    void SwitchTo(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
+    bool SwitchTo(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
                   std::string customSceneName = {});
     // Queue an additive popup.
-    void OpenPopup(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
+    bool OpenPopup(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings,
                    std::string customSceneName = {},
                    LocalPhysicsMode localPhysicsMode = LocalPhysicsMode::None);
     // Queue an additive load, a popup or not.
-    void OpenAdditive(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings, bool asPopup,
+    bool OpenAdditive(Engine::TypeKey type, std::shared_ptr<SceneSettings> sceneSettings, bool asPopup,
                       std::string customSceneName = {},
                       LocalPhysicsMode localPhysicsMode = LocalPhysicsMode::None);
     // Claims the oldest started request for `type`: its settings (null when there is none;
@@ -84,7 +86,7 @@ public:
     void OnDestroy() override;
 
 private:
-    void Enqueue(QueuedScene scene);
+    bool Enqueue(QueuedScene scene);
     void RefreshOpenScenes();
     [[nodiscard]] QueuedScene* Choose(QueuedScene& candidate, QueuedScene* previous);
     [[nodiscard]] bool IsAnyLocationOpen(const std::vector<Engine::TypeKey>& locations);

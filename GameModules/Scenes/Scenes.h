@@ -5,7 +5,8 @@
 //   Scenes::SwitchTo<LobbySceneController, LobbySceneSettings>(std::make_shared<LobbySceneSettings>());
 //   Scenes::OpenPopup<MessagePopupController, MessagePopupSettings>(settings);
 //
-// A controller calls OnSceneControllerLoaded when it comes up (SceneController does so).
+// Requests answer whether they were queued. A controller calls OnSceneControllerLoaded when it comes up
+// (SceneController does so).
 
 #include "Engine/Core/Log.h"
 #include "GameModules/Scenes/SceneDeclarations.h"
@@ -27,27 +28,27 @@ public:
     [[nodiscard]] static SceneManagerWrapper& manager();
 
     template <class TController, std::derived_from<SceneSettings> TSettings>
-    static void SwitchTo(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
+    static bool SwitchTo(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
     {
         SceneManagerHelpers::Declare<TController>();
-        manager().SwitchTo(Engine::TypeKeyOf<TController>(), std::move(sceneSettings),
-                           std::move(customSceneName));
+        return manager().SwitchTo(Engine::TypeKeyOf<TController>(), std::move(sceneSettings),
+                                  std::move(customSceneName));
     }
 
     template <class TController, std::derived_from<SceneSettings> TSettings>
-    static void OpenAdditive(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
+    static bool OpenAdditive(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
     {
         SceneManagerHelpers::Declare<TController>();
-        manager().OpenAdditive(Engine::TypeKeyOf<TController>(), std::move(sceneSettings), false,
-                               std::move(customSceneName));
+        return manager().OpenAdditive(Engine::TypeKeyOf<TController>(), std::move(sceneSettings), false,
+                                      std::move(customSceneName));
     }
 
     template <class TController, std::derived_from<SceneSettings> TSettings>
-    static void OpenPopup(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
+    static bool OpenPopup(std::shared_ptr<TSettings> sceneSettings, std::string customSceneName = {})
     {
         SceneManagerHelpers::Declare<TController>();
-        manager().OpenPopup(Engine::TypeKeyOf<TController>(), std::move(sceneSettings),
-                            std::move(customSceneName));
+        return manager().OpenPopup(Engine::TypeKeyOf<TController>(), std::move(sceneSettings),
+                                   std::move(customSceneName));
     }
 
     // The settings queued for TController's scene; default ones for a start-up scene opened

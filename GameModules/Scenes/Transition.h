@@ -33,16 +33,21 @@ public:
         cover.autoDestroyOnDisappearance = true;
         cover.autoCloseOnAppearance = false;
         cover.autoCloseOnSceneLoad = true;
-        auto switchTo = [settings = std::move(sceneSettings), name = std::move(customSceneName)]
-        { Scenes::SwitchTo<TController, TSettings>(settings, name); };
         if (!CanAnimate(cover))
         {
             // Without clips the cover would never come in: switch at once, drop the cover.
             Engine::Destroy(cover.GetGameObject());
-            switchTo();
+            Scenes::SwitchTo<TController, TSettings>(std::move(sceneSettings), std::move(customSceneName));
             return;
         }
-        cover.onAppeared.push_back(std::move(switchTo));
+        cover.onAppeared.push_back(
+            [handle = Engine::Ref<PinkTransitionController>(&cover), settings = std::move(sceneSettings),
+             name = std::move(customSceneName)]
+            {
+                // A refused switch loads nothing that could close the cover: it leaves now.
+                if (!Scenes::SwitchTo<TController, TSettings>(settings, name) && handle)
+                    handle->PlayDisappearance();
+            });
     }
 
     // True when the cover has both clips and a player for them.

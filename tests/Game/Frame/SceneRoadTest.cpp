@@ -1,11 +1,16 @@
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Content/MatchScenes.h"
-#include "Game/Frame/Preloading.h"
-#include "Game/Frame/StartupScenePlaceholder.h"
+#include "Game/Content/ScreenScenes.h"
 #include "Game/Match/GameSceneController.h"
+#include "Game/Match/SelectableShipMarker.h"
+#include "Game/Match/Ship.h"
 #include "Game/Match/ShipDock.h"
-#include "GameModules/Frame/Services.h"
-#include "tests/Support/TestWorld.h"
+#include "Game/Ships/LobbySceneController.h"
+#include "Game/Ships/ShipEditorSceneController.h"
+#include "Game/Ships/ShipsRegistry.h"
+#include "GameModules/Scenes/StartupSceneController.h"
+#include "GameModules/Scenes/Transition.h"
+#include "tests/Support/ScreensFixture.h"
 
 #include <string>
 
@@ -14,17 +19,8 @@ using namespace Game;
 namespace
 {
 
-class SceneRoadTest : public Testing::WorldTest
+class SceneRoadTest : public Testing::ScreensTest
 {
-protected:
-    SceneRoadTest()
-    {
-        Preloading::BeforeSceneLoad();
-        RegisterStartupScenePlaceholder();
-    }
-    ~SceneRoadTest() override { Services::Clear(); }
-
-    std::string ActiveScene() { return Engine::SceneManager::Instance().GetActiveScene().Name(); }
 };
 
 bool IsMatchScene(const std::string& name)
@@ -32,37 +28,92 @@ bool IsMatchScene(const std::string& name)
     return name == MatchScenes::GAMEPLAY_SCENE || name == MatchScenes::NARROWS_SCENE;
 }
 
-TEST_F(SceneRoadTest, StartUpLeadsThroughTheLobbyToAMatchAndRestartComesBack)
+TEST_F(SceneRoadTest, StartUpStaysCoveredUntilTheLobbyIsActiveThenTheCoverGoes)
 {
-    (void)Engine::SceneManager::Instance().LoadSceneAsync(STARTUP_SCENE_NAME);
-    RunFrames(6);
-    ASSERT_TRUE(IsMatchScene(ActiveScene())) << ActiveScene();
-    auto* controller = World().FindObjectOfType<GameSceneController>();
-    ASSERT_NE(controller, nullptr);
-    // The docks were filled from the player's fleet.
-    ASSERT_TRUE(controller->localPlayerDock);
-    Engine::Ref<GameSceneController> first(controller);
+    [[maybe_unused]] auto load =
+        Engine::SceneManager::Instance().LoadSceneAsync(StartupSceneController::SCENE_NAME);
+    RunFrames(1);
+    ASSERT_EQ(ActiveScene(), StartupSceneController::SCENE_NAME);
+    auto* cover = Find<PinkTransitionController>();
+    ASSERT_NE(cover, nullptr) << "covered from the first frame";
+    Engine::Ref<PinkTransitionController> coverRef(cover);
+    EXPECT_FALSE(cover->m_animation->IsPlaying()) << "held covered, not animating in";
+    RunFrames(1);
+    ASSERT_EQ(ActiveScene(), LobbySceneController::SCENE_NAME);
+    ASSERT_TRUE(coverRef);
+    EXPECT_TRUE(coverRef->m_animation->IsPlaying(coverRef->m_disappearanceClip->Name()));
+    ASSERT_TRUE(RunUntil([&] { return !coverRef; }));
+    EXPECT_TRUE(IsShown<LobbySceneController>());
+}
 
-    controller->OnRestartPressed();
-    RunFrames(6);
-    EXPECT_FALSE(first) << "the old match is gone";
-    EXPECT_TRUE(IsMatchScene(ActiveScene())) << ActiveScene();
-    EXPECT_NE(World().FindObjectOfType<GameSceneController>(), nullptr);
+TEST_F(SceneRoadTest, PlaySwitchesBehindTheCoverOnlyOnceCoveredAndRestartComesBackToTheLobby)
+{
+    OpenFirst<LobbySceneController>(LobbySceneController::SCENE_NAME);
+    TapElement(ScreenScenes::PLAY_BUTTON);
+    auto* cover = Find<PinkTransitionController>();
+    ASSERT_NE(cover, nullptr);
+    Engine::Ref<PinkTransitionController> coverRef(cover);
+    // While the cover comes in, nothing else is asked for.
+    while (coverRef && coverRef->m_animation->IsPlaying(coverRef->m_appearanceClip->Name()))
+    {
+        EXPECT_TRUE(Scenes::NothingToShow());
+        EXPECT_EQ(ActiveScene(), LobbySceneController::SCENE_NAME);
+        RunFrames(1);
+    }
+    ASSERT_TRUE(RunUntil([this] { return IsMatchScene(ActiveScene()); }));
+    EXPECT_TRUE(coverRef) << "the cover leaves after the match is up, not before";
+    ASSERT_TRUE(RunUntil([&] { return !coverRef; }));
+    auto* match = Find<GameSceneController>();
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->localPlayerDock);
+    ASSERT_TRUE(match->enemyDock);
+    // The docks were filled from the fleets: the player's dock holds every ship of the deck,
+    // in order, as the registry has it; the bot's dock as many.
+    const std::vector<std::shared_ptr<ShipDef>> fleet = Services::Get<ShipsRegistry>()->GetPlayerShips();
+    const auto& docked = match->localPlayerDock->Ships();
+    ASSERT_EQ(docked.size(), fleet.size());
+    for (size_t i = 0; i < fleet.size(); ++i)
+    {
+        ASSERT_TRUE(docked[i]) << i;
+        const auto* marker = docked[i]->GetComponent<SelectableShipMarker>();
+        ASSERT_NE(marker, nullptr) << i;
+        EXPECT_EQ(marker->shipDef, *fleet[i]) << "dock slot " << i;
+    }
+    EXPECT_EQ(match->enemyDock->Ships().size(), Services::Get<ShipsRegistry>()->GetEnemyShips().size());
+
+    Engine::Ref<GameSceneController> first(match);
+    match->OnRestartPressed();
+    ASSERT_TRUE(RunUntil([this] { return IsShown<LobbySceneController>(); }));
+    EXPECT_FALSE(first) << "the match is gone";
     EXPECT_EQ(Engine::SceneManager::Instance().SceneCount(), 1);
 }
 
-TEST_F(SceneRoadTest, PickedMatchScenesFollowTheWeights)
+TEST_F(SceneRoadTest, SecondTapOnPlayWhileTheFirstSwitchRunsIsIgnored)
 {
-    int gameplay = 0, narrows = 0;
-    for (int i = 0; i < 300; ++i)
-    {
-        const std::string scene = PickMatchScene();
-        gameplay += scene == MatchScenes::GAMEPLAY_SCENE ? 1 : 0;
-        narrows += scene == MatchScenes::NARROWS_SCENE ? 1 : 0;
-    }
-    EXPECT_EQ(gameplay + narrows, 300);
-    // Weights 2 : 1 in the shipped tuning.
-    EXPECT_NEAR(gameplay / 300.0, 2.0 / 3.0, 0.1);
+    OpenFirst<LobbySceneController>(LobbySceneController::SCENE_NAME);
+    auto* lobby = Find<LobbySceneController>();
+    lobby->OnReady();
+    lobby->OnReady();
+    std::vector<PinkTransitionController*> covers;
+    World().FindObjectsOfType(covers);
+    EXPECT_EQ(covers.size(), 1u);
+}
+
+TEST_F(SceneRoadTest, TappingTheWaterSelectsNothingAndTappingAShipOpensTheEditorOnItsLiveRecord)
+{
+    OpenFirst<LobbySceneController>(LobbySceneController::SCENE_NAME);
+    Tap({5.0f, 5.0f}); // the corner of the screen: open water
+    RunFrames(2);
+    EXPECT_EQ(ActiveScene(), LobbySceneController::SCENE_NAME);
+    EXPECT_TRUE(Scenes::NothingToShow());
+
+    auto* dock = Find<LobbySceneController>()->m_localPlayerDock.Get();
+    ASSERT_GE(dock->Ships().size(), 2u);
+    Tap(ScreenPoint(dock->Ships()[1]->GetTransform().Position()));
+    ASSERT_TRUE(RunUntil([this] { return IsShown<ShipEditorSceneController>(); }));
+    auto* editor = Find<ShipEditorSceneController>();
+    EXPECT_EQ(editor->settings().shipDef, Services::Get<ShipsRegistry>()->GetPlayerShip(1))
+        << "the registry's own record, not a copy";
 }
 
 } // namespace

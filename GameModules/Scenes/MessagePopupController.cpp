@@ -1,0 +1,45 @@
+#include "GameModules/Scenes/MessagePopupController.h"
+
+#include "Engine/UI/Text.h"
+#include "TarnModules/Localization/Localization.h"
+
+namespace Game
+{
+
+void MessagePopupController::Play(const std::shared_ptr<const Engine::AnimationClip>& clip)
+{
+    if (!m_animation || !clip)
+        return;
+    m_animation->AddClip(clip);
+    m_animation->Play(clip->Name());
+}
+
+void MessagePopupController::OnAwake()
+{
+    if (m_message)
+        m_message->SetText(TarnModules::Localization::Localization::GetTranslation(settings().message));
+    Play(m_apperance);
+}
+
+void MessagePopupController::OnCloseButtonPressed()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_animation)
+        m_animation->Stop();
+    // Without its clip the popup would stay up for good: it closes at once instead.
+    if (!m_animation || !m_disapperance)
+    {
+        OnDisappeared();
+        return;
+    }
+    Play(m_disapperance);
+}
+
+void MessagePopupController::OnDisappeared()
+{
+    UnloadScene();
+}
+
+} // namespace Game
