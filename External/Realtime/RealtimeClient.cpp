@@ -299,7 +299,16 @@ int32_t RealtimeClient::ServerTimestamp() const noexcept
 
 int RealtimeClient::RoundTripTime() const noexcept
 {
-    return m_peer && IsConnected() ? static_cast<int>(m_peer->roundTripTime) : 0;
+    if (!m_peer || !IsConnected())
+        return 0;
+    // The mean of the held ping samples; ENet's own figure starts from a guess of 500 ms.
+    const size_t held = std::min<size_t>(static_cast<size_t>(m_clockSamples), m_samples.size());
+    if (held == 0)
+        return static_cast<int>(m_peer->roundTripTime);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < held; ++i)
+        sum += m_samples[i].roundTrip;
+    return static_cast<int>(sum / held);
 }
 
 void RealtimeClient::HandleInRoom(const ToClient::PlayerEntered& m)

@@ -95,9 +95,9 @@ public:
     RealtimeClient(const RealtimeClient&) = delete;
     RealtimeClient& operator=(const RealtimeClient&) = delete;
 
-    // Starts connecting; false (and nothing changes) unless disconnected or when the host
-    // can't be resolved or the transport can't be opened (then OnDisconnected follows on
-    // the next Service with ServerUnreachable).
+    // Starts connecting; false (and nothing changes) unless disconnected. A host that can't be
+    // resolved, or a transport that can't be opened, is reported by the next Service as
+    // OnDisconnected(ServerUnreachable).
     bool Connect(const ClientSettings& settings);
     // Closes the connection; OnDisconnected(cause) follows at once.
     void Disconnect(DisconnectCause cause = DisconnectCause::ClientRequest);
@@ -142,7 +142,7 @@ public:
     // first clock sample it is the local millisecond clock.
     [[nodiscard]] int32_t ServerTimestamp() const noexcept;
     [[nodiscard]] bool HasServerTime() const noexcept { return m_clockSamples > 0; }
-    // The smoothed round trip to the server in milliseconds; 0 when not connected.
+    // The round trip to the server in milliseconds (the mean of recent pings); 0 when not connected.
     [[nodiscard]] int RoundTripTime() const noexcept;
 
 private:

@@ -59,6 +59,9 @@ TEST_F(RealtimeClientTest, ConnectsAndLearnsTheRegion)
         EXPECT_EQ(player.client.Region(), c.served) << "asked for \"" << c.asked << "\"";
         EXPECT_EQ(player.heard.connected, 1);
         EXPECT_FALSE(player.client.LocalPlayer().userId.empty());
+        // Measured, not the transport's starting guess of half a second.
+        ASSERT_TRUE(PumpUntil({&player.client}, [&] { return player.client.HasServerTime(); }));
+        EXPECT_LT(player.client.RoundTripTime(), 100);
     }
 }
 
