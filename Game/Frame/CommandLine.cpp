@@ -176,6 +176,8 @@ const std::vector<OptionRule>& Rules()
              options.realtime = std::string(value);
              return {};
          }},
+        {"--rate-me", "", "show the rate-me flow over the lobby (with --screenshot: its first popup)",
+         &ProgramOptions::rateMe, {}},
         {"--find-room", "", "connect, join or create a room of two, print its players as they come, exit",
          &ProgramOptions::findRoom, {}},
         {"--find-room-seconds", "SECONDS", "give --find-room up after SECONDS of real time (default 60)", nullptr,

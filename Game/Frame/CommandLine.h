@@ -53,6 +53,7 @@ struct ProgramOptions
     double findRoomSeconds = 60.0;       // --find-room gives up after this long
     std::optional<int> fps;                          // a window's frame cap (1 or more; default 60)
     std::optional<std::string> analyticsEndpoint;    // where this run's analytics batches go
+    bool rateMe = false;                             // the rate-me flow over the lobby
 };
 
 struct CommandLineResult

@@ -15,6 +15,7 @@
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LanguageOption.h"
 #include "Game/Frame/LeaderboardMode.h"
+#include "Game/Frame/RateMeMode.h"
 #include "Game/Frame/AnalyticsStartup.h"
 #include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/Preloading.h"
@@ -254,8 +255,10 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_OK;
     }
 
-    const std::string firstScene = options.scene.value_or(StartupSceneController::SCENE_NAME);
+    const std::string firstScene =
+        options.scene.value_or(options.rateMe ? RateMeMode::FirstScene() : StartupSceneController::SCENE_NAME);
     const FirstScene loading = FirstScene::Open(firstScene);
+    [[maybe_unused]] const Engine::Task<> rateMe = options.rateMe ? RateMeMode::Run(out) : Engine::Task<>::Completed();
     if (options.screenshot)
     {
         app.RunFrame();

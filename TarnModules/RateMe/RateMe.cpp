@@ -89,6 +89,11 @@ void RateMe::ResetAllConditions()
     Instance().ResetAllConditions();
 }
 
+bool RateMe::IsInitialized() noexcept
+{
+    return Slot() != nullptr;
+}
+
 void RateMe::Shutdown()
 {
     Slot().reset();

@@ -27,6 +27,8 @@ public:
     static void ResetAllConditions();
     [[nodiscard]] static RateMeInstance& Instance();
 
+    [[nodiscard]] static bool IsInitialized() noexcept;
+
     // Forgets the module, so that the next use makes it anew from the stored records (a new
     // run, in tests).
     static void Shutdown();

@@ -88,6 +88,23 @@ Engine::Task<> RateMeInstance::TryShowPopupAsync()
     m_flowRunning = false;
 }
 
+Engine::Task<> RateMeInstance::ShowFlowAsync()
+{
+    if (m_flowRunning)
+        co_return;
+    m_flowRunning = true;
+    try
+    {
+        co_await m_rule.TriggerAsync();
+    }
+    catch (...)
+    {
+        m_flowRunning = false;
+        throw;
+    }
+    m_flowRunning = false;
+}
+
 void RateMeInstance::TriggerEvent(std::string_view name)
 {
     m_database->Register(name);

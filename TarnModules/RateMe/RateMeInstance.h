@@ -52,6 +52,9 @@ public:
     // Runs the flow when the rule's condition holds; completes when the flow has ended. A
     // call while a flow runs does nothing (the popups are modal).
     [[nodiscard]] Engine::Task<> TryShowPopupAsync();
+    // Runs what the rule would run without asking its condition (nor counting the trigger):
+    // the flow when the popups are still allowed, else nothing. For showing the flow on demand.
+    [[nodiscard]] Engine::Task<> ShowFlowAsync();
     void TriggerEvent(std::string_view name);
     void TriggerEvent(EventsManager::EventMetaData& eventData);
     // Without saving and without rebuilding the rule.

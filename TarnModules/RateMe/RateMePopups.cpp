@@ -166,12 +166,15 @@ ProceduralPolygons::ProceduralPolygon& AddRounded(GameObject& object, const Colo
     }
     polygon.SetStrokeSettings(strokeSettings);
     ShadowSettings shadowSettings;
-    shadowSettings.SetHasShadow(shadow);
-    shadowSettings.m_width = 10.0f;
-    shadowSettings.m_offset = 8.0f;
+    shadowSettings.SetHasShadow(shadow > 0.0f);
+    shadowSettings.m_width = shadow;
+    shadowSettings.m_offset = shadow * 0.6f;
     shadowSettings.m_angle = -90.0f;
     shadowSettings.m_color = Palette::Shadow;
     polygon.SetShadowSettings(shadowSettings);
+    VerticesSettings vertices;
+    vertices.SetUnitsPerVertexInRounds(2.0f); // round ends stay round at the popups' sizes
+    polygon.SetVerticesSettings(vertices);
     // Panels and buttons take the presses over them (the polygon's own default is not to).
     polygon.SetRaycastTarget(true);
     return polygon;
@@ -224,7 +227,7 @@ Engine::Button& AddButton(GameObject& parent, const char* name, Vector2 anchor, 
     GameObject& object = Child(parent, name);
     Place(object, anchor, position, size);
     auto& body = AddRounded(object, look.fill, size.y * 0.5f, look.stroke.a > 0.0f ? 3.0f : 0.0f, look.stroke,
-                            look.fill.a > 0.0f);
+                            look.fill.a > 0.0f ? 3.0f : 0.0f);
     auto& button = object.AddComponent<Engine::Button>();
     button.SetTargetGraphic(&body);
     button.onClick.AddListener(std::move(onClick));
@@ -246,7 +249,7 @@ GameObject& AddCard(GameObject& canvas, Vector2 size)
     }
     GameObject& card = Child(canvas, "Card");
     Place(card, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
-    AddRounded(card, Palette::Panel, 36.0f, 5.0f, Palette::Navy, true);
+    AddRounded(card, Palette::Panel, 36.0f, 5.0f, Palette::Navy, 12.0f);
     return card;
 }
 
@@ -291,23 +294,23 @@ void BuildRequestPopup(Engine::Scene)
                 self->Answer(response);
         };
     };
-    GameObject& card = AddCard(canvas, {600.0f, 470.0f});
-    AddStars(card, {0.0f, -60.0f}, 54.0f, false);
+    GameObject& card = AddCard(canvas, {600.0f, 560.0f});
+    AddStars(card, {0.0f, -40.0f}, 54.0f, false);
     SetTranslated(
-        AddText(card, "Title", {0.5f, 1.0f}, {0.0f, -125.0f}, {520.0f, 60.0f}, 38.0f, Palette::Ink, true),
+        AddText(card, "Title", {0.5f, 1.0f}, {0.0f, -110.0f}, {520.0f, 56.0f}, 38.0f, Palette::Ink, true),
         "QX_RATE_ME_TITLE", "Enjoying the game?");
     SetTranslated(
-        AddText(card, "Text", {0.5f, 1.0f}, {0.0f, -200.0f}, {520.0f, 90.0f}, 22.0f, Palette::SoftInk, false),
+        AddText(card, "Text", {0.5f, 1.0f}, {0.0f, -180.0f}, {520.0f, 84.0f}, 22.0f, Palette::SoftInk, false),
         "QX_RATE_ME_TEXT",
         "If you like playing, please take a moment to rate the game. Thank you for your support!");
     using R = RequestPopup::EResponse;
-    AddButton(card, "Rate", {0.5f, 0.0f}, {0.0f, 150.0f}, {300.0f, 64.0f}, PRIMARY, "QX_RATE_ME_BUTTON",
+    AddButton(card, "Rate", {0.5f, 0.0f}, {0.0f, 200.0f}, {300.0f, 64.0f}, PRIMARY, "QX_RATE_ME_BUTTON",
               "Rate", answer(R::POSITIVE));
-    AddButton(card, "No", {0.5f, 0.0f}, {-130.0f, 82.0f}, {220.0f, 52.0f}, SECONDARY, "QX_RATE_ME_NO",
+    AddButton(card, "No", {0.5f, 0.0f}, {-130.0f, 116.0f}, {220.0f, 54.0f}, SECONDARY, "QX_RATE_ME_NO",
               "Not really", answer(R::NEGATIVE));
-    AddButton(card, "Later", {0.5f, 0.0f}, {130.0f, 82.0f}, {220.0f, 52.0f}, SECONDARY, "QX_RATE_ME_LATER",
+    AddButton(card, "Later", {0.5f, 0.0f}, {130.0f, 116.0f}, {220.0f, 54.0f}, SECONDARY, "QX_RATE_ME_LATER",
               "Later", answer(R::REMIND_ME_LATER));
-    AddButton(card, "DontShowAgain", {0.5f, 0.0f}, {0.0f, 30.0f}, {360.0f, 40.0f}, QUIET,
+    AddButton(card, "DontShowAgain", {0.5f, 0.0f}, {0.0f, 44.0f}, {360.0f, 40.0f}, QUIET,
               "QX_RATE_ME_DONT_ASK", "Don't ask me again", answer(R::DONT_SHOW_AGAIN));
 }
 
@@ -324,16 +327,16 @@ void BuildFeedbackPopup(Engine::Scene)
                 self->Answer(response);
         };
     };
-    GameObject& card = AddCard(canvas, {600.0f, 560.0f});
+    GameObject& card = AddCard(canvas, {600.0f, 590.0f});
     SetTranslated(
-        AddText(card, "Title", {0.5f, 1.0f}, {0.0f, -60.0f}, {520.0f, 60.0f}, 36.0f, Palette::Ink, true),
+        AddText(card, "Title", {0.5f, 1.0f}, {0.0f, -40.0f}, {520.0f, 56.0f}, 36.0f, Palette::Ink, true),
         "QX_RATE_ME_FEEDBACK_TITLE", "How can we do better?");
     SetTranslated(
-        AddText(card, "Text", {0.5f, 1.0f}, {0.0f, -122.0f}, {520.0f, 60.0f}, 21.0f, Palette::SoftInk, false),
+        AddText(card, "Text", {0.5f, 1.0f}, {0.0f, -104.0f}, {520.0f, 56.0f}, 21.0f, Palette::SoftInk, false),
         "QX_RATE_ME_FEEDBACK_TEXT", "Tell us what you would change. Every message is read by the team.");
 
     GameObject& field = Child(card, "Feedback");
-    Place(field, {0.5f, 1.0f}, {0.0f, -250.0f}, {520.0f, 170.0f});
+    Place(field, {0.5f, 1.0f}, {0.0f, -176.0f}, {520.0f, 170.0f});
     AddRounded(field, Palette::Field, 18.0f, 3.0f, Palette::Sky);
     Engine::Text& placeholder = AddText(field, "Placeholder", {0.5f, 0.5f}, {0.0f, 0.0f}, {490.0f, 150.0f},
                                         21.0f, Palette::StarOff, false, Engine::TextAnchor::UpperLeft);
@@ -352,11 +355,11 @@ void BuildFeedbackPopup(Engine::Scene)
     controller.input = &input;
 
     using R = FeedbackPopup::EResponse;
-    AddButton(card, "Send", {0.5f, 0.0f}, {0.0f, 120.0f}, {300.0f, 64.0f}, PRIMARY, "QX_RATE_ME_SEND", "Send",
+    AddButton(card, "Send", {0.5f, 0.0f}, {0.0f, 140.0f}, {300.0f, 64.0f}, PRIMARY, "QX_RATE_ME_SEND", "Send",
               answer(R::SEND));
-    AddButton(card, "Rate", {0.5f, 0.0f}, {-130.0f, 50.0f}, {220.0f, 52.0f}, SECONDARY, "QX_RATE_ME_BUTTON",
+    AddButton(card, "Rate", {0.5f, 0.0f}, {-130.0f, 50.0f}, {220.0f, 54.0f}, SECONDARY, "QX_RATE_ME_BUTTON",
               "Rate", answer(R::RATE));
-    AddButton(card, "Later", {0.5f, 0.0f}, {130.0f, 50.0f}, {220.0f, 52.0f}, SECONDARY, "QX_RATE_ME_LATER",
+    AddButton(card, "Later", {0.5f, 0.0f}, {130.0f, 50.0f}, {220.0f, 54.0f}, SECONDARY, "QX_RATE_ME_LATER",
               "Later", answer(R::REMIND_ME_LATER));
 }
 
@@ -375,22 +378,22 @@ void BuildStoreReviewPopup(Engine::Scene)
     GameObject& sheet = Child(canvas, "Sheet");
     sheet.GetComponent<Engine::RectTransform>()->SetFixed({0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, -30.0f},
                                                           {640.0f, 420.0f});
-    AddRounded(sheet, Palette::White, 32.0f, 0.0f, Palette::Clear, true);
+    AddRounded(sheet, Palette::White, 32.0f, 0.0f, Palette::Clear, 12.0f);
 
     GameObject& icon = Child(sheet, "Icon");
-    Place(icon, {0.0f, 1.0f}, {90.0f, -80.0f}, {84.0f, 84.0f});
+    Place(icon, {0.0f, 1.0f}, {44.0f, -44.0f}, {84.0f, 84.0f});
     AddRounded(icon, Palette::Navy, 20.0f, 3.0f, Palette::Sky);
     AddText(icon, "Glyph", {0.5f, 0.5f}, {0.0f, 2.0f}, {84.0f, 84.0f}, 48.0f, Palette::Gold, true)
         .SetText("\u2693");
-    AddText(sheet, "Game", {0.0f, 1.0f}, {305.0f, -62.0f}, {380.0f, 40.0f}, 28.0f, Palette::Ink, true,
+    AddText(sheet, "Game", {0.0f, 1.0f}, {150.0f, -46.0f}, {450.0f, 40.0f}, 28.0f, Palette::Ink, true,
             Engine::TextAnchor::MiddleLeft)
         .SetText("Naval Battle");
-    SetTranslated(AddText(sheet, "Store", {0.0f, 1.0f}, {305.0f, -98.0f}, {380.0f, 30.0f}, 19.0f,
+    SetTranslated(AddText(sheet, "Store", {0.0f, 1.0f}, {150.0f, -86.0f}, {450.0f, 50.0f}, 19.0f,
                           Palette::SoftInk, false, Engine::TextAnchor::MiddleLeft),
                   "QX_RATE_ME_STORE_NOTE", "Rate this game (stands in for the store's review)");
 
     // The stars light up to the one tapped.
-    const std::vector<Engine::Ref<Engine::Text>> stars = AddStars(sheet, {0.0f, -190.0f}, 60.0f, true);
+    const std::vector<Engine::Ref<Engine::Text>> stars = AddStars(sheet, {0.0f, -170.0f}, 60.0f, true);
     for (int i = 0; i < static_cast<int>(stars.size()); ++i)
         stars[i]->GetGameObject().GetComponent<Engine::Button>()->onClick.AddListener(
             [self, stars, pick = i + 1]
@@ -407,9 +410,9 @@ void BuildStoreReviewPopup(Engine::Scene)
         if (self)
             self->Close();
     };
-    AddButton(sheet, "Submit", {1.0f, 0.0f}, {-130.0f, 80.0f}, {200.0f, 56.0f}, PRIMARY, "QX_RATE_ME_SUBMIT",
+    AddButton(sheet, "Submit", {1.0f, 0.0f}, {-44.0f, 70.0f}, {200.0f, 56.0f}, PRIMARY, "QX_RATE_ME_SUBMIT",
               "Submit", close);
-    AddButton(sheet, "NotNow", {1.0f, 0.0f}, {-345.0f, 80.0f}, {200.0f, 56.0f}, QUIET, "QX_RATE_ME_NOT_NOW",
+    AddButton(sheet, "NotNow", {1.0f, 0.0f}, {-264.0f, 70.0f}, {200.0f, 56.0f}, QUIET, "QX_RATE_ME_NOT_NOW",
               "Not now", close);
 }
 

@@ -15,6 +15,7 @@
 #include "GameModules/Online/NetworkManager.h"
 #include "GameModules/Storage/IStorage.h"
 #include "tests/Support/TestWorld.h"
+#include "TarnModules/RateMe/RateMe.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ TEST_F(PreloadingTest, StepsRunInTheirFixedOrder)
         {"GeoLocation", [] { return Services::Get<IGeoLocation>() != nullptr; }},
         {"ShipsRegistry", [] { return Services::Get<ShipsRegistry>() != nullptr; }},
         {"AudioManager", [] { return Services::Get<IAudioManager>() != nullptr; }},
+        {"RateMe", [] { return TarnModules::RateMe::RateMe::IsInitialized(); }},
         {"NetworkManager", [] { return Services::Get<NetworkManager>() != nullptr; }},
         {"ObjectTrackerDebugInfo", [&] { return found("ObjectTrackerDebugInfo"); }},
         {"InitializationBehaviour", [&] { return found("InitializationBehaviour"); }},
