@@ -11,6 +11,7 @@
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
+#include "Game/Analytics/AnalyticsTracker.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/ShipDock.h"
@@ -23,6 +24,8 @@
 #include "Game/Ships/ShipEditorEnergyIndicator.h"
 #include "Game/Ships/ShipEditorSceneController.h"
 #include "Game/Ships/ShipSelector.h"
+#include "GameModules/Frame/Services.h"
+#include "GameModules/Online/NetworkManager.h"
 #include "GameModules/Scenes/MessagePopupController.h"
 #include "GameModules/Scenes/NameInputSceneController.h"
 #include "GameModules/Scenes/StartupSceneController.h"
@@ -49,7 +52,7 @@ constexpr const char* LOBBY_PLAY = "PLAY";
 constexpr const char* EDITOR_HINT = "Drag parts onto the rings\nDrag them off to remove";
 constexpr const char* EDITOR_BACK = "Done";
 constexpr const char* NAME_TITLE = "Welcome aboard!";
-constexpr const char* NAME_QUESTION = "What should the fleet call you?";
+constexpr const char* NAME_QUESTION = "What should we call you?";
 constexpr const char* NAME_PLACEHOLDER = "Your name";
 constexpr const char* NAME_CONFIRM = "SET SAIL";
 constexpr const char* MESSAGE_CLOSE = "OK";
@@ -382,6 +385,12 @@ NameInputObjects BuildNameInput()
     auto& controller = Make("NameInputSceneController").AddComponent<NameInputSceneController>();
     controller.m_inputField = &field;
     controller.m_button = &confirm;
+    controller.onShown = [] { AnalyticsTracker::Instance().TrackNameInputScreenShown(); };
+    controller.onNameConfirmed = [](const std::string& name)
+    {
+        if (NetworkManager* network = Services::Get<NetworkManager>())
+            network->SetPlayerName(name);
+    };
     objects.controller = &controller;
     confirm.onClick.AddListener(
         [c = Engine::Ref<NameInputSceneController>(&controller)]

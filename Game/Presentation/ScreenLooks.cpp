@@ -334,14 +334,6 @@ void PoseCover(GameObject& root, float closed)
             rect->SetOffsetMin({0.0f, 0.0f});
             rect->SetOffsetMax({0.0f, closed >= 1.0f ? 2.0f : 0.0f});
         }
-    if (Engine::Transform* emblem = root.GetTransform().Find("Emblem"))
-    {
-        const float shown = std::clamp((closed - 0.6f) / 0.4f, 0.0f, 1.0f);
-        emblem->SetLocalScale(Vector3(0.7f + 0.3f * shown));
-        for (Engine::Transform* part : emblem->Children())
-            if (auto* text = part->GetGameObject().GetComponent<Engine::Text>())
-                text->SetTint(Color::White().WithAlpha(shown));
-    }
 }
 
 std::shared_ptr<Engine::AnimationClip> CoverClip(const char* name, float from, float to, bool appearing)
@@ -363,11 +355,21 @@ std::shared_ptr<Engine::AnimationClip> CoverClip(const char* name, float from, f
     return clip;
 }
 
+// Each shutter carries half of the game's name at its closing edge: the two halves meet as
+// the emblem when the screen is covered.
 void AddShutter(GameObject& canvas, const char* name, bool top)
 {
     GameObject& shutter = Child(canvas, name);
     shutter.AddComponent<Engine::RectTransform>();
     shutter.AddComponent<Engine::Image>().SetColor(Palette::Pink);
+    GameObject& word = Child(shutter, "Word");
+    auto& wordRect = word.AddComponent<Engine::RectTransform>();
+    wordRect.SetAnchors({0.5f, top ? 0.0f : 1.0f}, {0.5f, top ? 0.0f : 1.0f});
+    wordRect.SetPivot({0.5f, top ? 0.0f : 1.0f});
+    wordRect.SetAnchoredPosition({0.0f, top ? 12.0f : -14.0f});
+    wordRect.SetSizeDelta({640.0f, top ? 96.0f : 70.0f});
+    AddText(word, top ? "NAVAL" : "BATTLE", top ? 84.0f : 54.0f, top ? Color::White() : Palette::Navy,
+            top ? Engine::TextAnchor::LowerCenter : Engine::TextAnchor::UpperCenter);
     // A deeper pink lip where the two shutters meet.
     GameObject& lip = Child(shutter, "Lip");
     auto& lipRect = lip.AddComponent<Engine::RectTransform>();
@@ -387,17 +389,6 @@ void BuildTransitionCover(GameObject& root)
     root.AddComponent<ShortSideScaler>();
     AddShutter(root, "Top", true);
     AddShutter(root, "Bottom", false);
-    GameObject& emblem = Child(root, "Emblem");
-    emblem.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f},
-                                                          {640.0f, 200.0f});
-    GameObject& mark = Child(emblem, "Mark");
-    mark.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f},
-                                                        {640.0f, 90.0f});
-    AddText(mark, "NAVAL", 78.0f, Color::White());
-    GameObject& word = Child(emblem, "Word");
-    word.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -40.0f},
-                                                        {640.0f, 70.0f});
-    AddText(word, "BATTLE", 52.0f, Palette::Navy);
     auto& animation = root.AddComponent<Engine::Animation>();
     animation.SetPlayAutomatically(false);
     auto& cover = root.AddComponent<PinkTransitionController>();

@@ -33,6 +33,8 @@ void NameInputSceneController::OnAwake()
             m_inputField->SetText(storage->GetRef<PlayerProfile>()->name);
         m_inputField->onValueChanged.AddListener([this](const std::string&) { CheckInteractable(); });
     }
+    if (onShown)
+        onShown();
     CheckInteractable();
 }
 

@@ -36,6 +36,8 @@ public:
     int m_minNameLength = 1;              // characters after trimming
     // Hears the confirmed name before it is stored (online play takes it as the player's name).
     std::function<void(const std::string&)> onNameConfirmed;
+    // Told once when the screen comes up (analytics reports the screen).
+    std::function<void()> onShown;
 
     // Bound to the confirm button.
     void OnReady();
