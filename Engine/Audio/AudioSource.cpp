@@ -103,8 +103,14 @@ float AudioSource::EffectiveVolume(float volumeScale) const noexcept
     return std::min(gain, 1.0f);
 }
 
+void AudioSource::SetPan(float pan) noexcept
+{
+    m_pan = std::clamp(pan, -1.0f, 1.0f);
+}
+
 void AudioSource::StartVoice(AudioVoice& voice, double delay)
 {
+    voice.pan = m_pan;
     voice.position = 0.0;
     voice.delay = delay;
     voice.active = true;
@@ -147,6 +153,7 @@ bool AudioSource::AdvanceVoice(AudioVoice& voice, double seconds)
         }
         voice.position = std::max(0.0, std::fmod(voice.position + EndTolerance, length) - EndTolerance);
     }
+    voice.pan = m_pan;
     if (AudioSystem* system = System())
         system->SetVoiceVolume(voice, EffectiveVolume(voice.volumeScale));
     return true;

@@ -24,6 +24,7 @@ struct AudioVoice
     double position = 0.0; // seconds into the clip
     double delay = 0.0;    // seconds left before it starts
     float volumeScale = 1.0f;
+    float pan = 0.0f; // -1 left, 0 middle, 1 right
     bool loop = false;
     bool active = false;
     int channel = -1; // device channel, -1 without a device or while delayed
@@ -41,6 +42,10 @@ public:
     void SetLoop(bool loop) noexcept;
     [[nodiscard]] bool Mute() const noexcept { return m_mute; }
     void SetMute(bool mute) noexcept { m_mute = mute; }
+    // Where the sound sits between the speakers: -1 left, 0 middle, 1 right (clamped). Takes
+    // effect on playing voices at the next frame.
+    [[nodiscard]] float Pan() const noexcept { return m_pan; }
+    void SetPan(float pan) noexcept;
     [[nodiscard]] bool PlayOnAwake() const noexcept { return m_playOnAwake; }
     void SetPlayOnAwake(bool play) noexcept { m_playOnAwake = play; }
     // The mixer group this source plays through ("Sounds", "Music"); empty: straight out.
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<AudioMixer> m_mixer; // null: the world's general mixer
     std::string m_outputGroup;
     float m_volume = 1.0f;
+    float m_pan = 0.0f;
     bool m_loop = false;
     bool m_mute = false;
     bool m_playOnAwake = false;

@@ -2,6 +2,7 @@
 
 #include "Engine/Audio/AudioClip.h"
 #include "Engine/Audio/AudioSource.h"
+#include "Engine/Audio/PeakLimiter.h"
 #include "Engine/Core/Log.h"
 
 #include <SDL.h>
@@ -24,6 +25,23 @@ constexpr int DeviceChunkFrames = 1024; // about 23 ms of latency
 int ToMixVolume(float volume) noexcept
 {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// The mixer sums at half volume and the limiter raises the mix back (see PeakLimiter).
+constexpr float MIX_HEADROOM = 0.5f;
+
+void LimitMix(void* limiter, Uint8* stream, int bytes)
+{
+    static_cast<PeakLimiter*>(limiter)->Process(reinterpret_cast<int16_t*>(stream),
+                                                static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
+}
+
+// Equal-power pan: -1 all left, 0 both sides at 0.7, 1 all right.
+void SetChannelPan(int channel, float pan)
+{
+    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255.0f * std::cos(angle))),
+                   static_cast<Uint8>(std::lround(255.0f * std::sin(angle))));
 }
 
 } // namespace
@@ -59,6 +77,18 @@ void AudioSystem::OpenDevice()
     }
     Mix_AllocateChannels(ChannelCount);
     m_channelBusy.assign(ChannelCount, false);
+    int frequency = DeviceFrequency;
+    Uint16 format = 0;
+    int channels = 2;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (format == AUDIO_S16SYS)
+    {
+        Mix_MasterVolume(ToMixVolume(MIX_HEADROOM));
+        m_limiter = std::make_unique<PeakLimiter>(frequency, channels, 1.0f / MIX_HEADROOM);
+        Mix_SetPostMix(LimitMix, m_limiter.get());
+    }
+    else
+        Log::Warning("[Audio] the device's sample format is not 16-bit: the mix is not limited");
     m_deviceOpen = true;
 }
 
@@ -67,6 +97,7 @@ void AudioSystem::CloseDevice()
     if (!m_deviceOpen)
         return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [key, entry] : m_chunks)
         Mix_FreeChunk(entry.chunk);
     m_chunks.clear();
@@ -110,6 +141,7 @@ void AudioSystem::StartVoice(AudioVoice& voice, float volume)
     if (channel < 0)
         return; // every channel busy: the voice still runs, unheard
     Mix_Volume(channel, ToMixVolume(volume));
+    SetChannelPan(channel, voice.pan);
     if (Mix_PlayChannel(channel, chunk, voice.loop ? -1 : 0) < 0)
         return;
     m_channelBusy[static_cast<size_t>(channel)] = true;
@@ -131,7 +163,10 @@ void AudioSystem::StopVoice(AudioVoice& voice)
 void AudioSystem::SetVoiceVolume(const AudioVoice& voice, float volume)
 {
     if (m_deviceOpen && voice.channel >= 0)
+    {
         Mix_Volume(voice.channel, ToMixVolume(volume));
+        SetChannelPan(voice.channel, voice.pan);
+    }
 }
 
 void AudioSystem::AfterUpdate()

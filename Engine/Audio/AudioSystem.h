@@ -2,7 +2,8 @@
 // The world's audio: opens the SDL_mixer device when it can (SDL_AUDIODRIVER=dummy works
 // without a sound card), keeps the general mixer, and once per frame moves every source's
 // play heads on by the unscaled frame time and sends their volumes to the device. Without a
-// device everything behaves the same, silently.
+// device everything behaves the same, silently. The device's mix keeps headroom: the channels
+// sum at half volume and a limiter raises the sum back without letting peaks clip.
 
 #include "Engine/Audio/AudioMixer.h"
 #include "Engine/Core/World.h"
@@ -18,6 +19,7 @@ namespace Engine
 
 class AudioClip;
 class AudioSource;
+class PeakLimiter;
 struct AudioVoice;
 
 class AudioSystem final : public ISystem
@@ -59,7 +61,8 @@ private:
         Mix_Chunk* chunk = nullptr;
     };
     std::unordered_map<const AudioClip*, ChunkEntry> m_chunks;
-    std::vector<bool> m_channelBusy; // channels are handed out by us, so none is shared
+    std::vector<bool> m_channelBusy;        // channels are handed out by us, so none is shared
+    std::unique_ptr<PeakLimiter> m_limiter; // the device's post-mix, while it is open
 };
 
 } // namespace Engine

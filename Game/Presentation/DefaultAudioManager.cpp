@@ -88,6 +88,11 @@ Engine::AudioSource* DefaultAudioManager::InstanceOf(const Engine::Template& sou
 
 void DefaultAudioManager::PlaySoundTemplate(const Engine::Template& soundTemplate, float delay)
 {
+    PlaySoundTemplateAt(soundTemplate, delay, 0.0f);
+}
+
+void DefaultAudioManager::PlaySoundTemplateAt(const Engine::Template& soundTemplate, float delay, float pan)
+{
     if (!soundTemplate)
     {
         Engine::Log::Error("[Audio] PlaySoundTemplate: no such sound template");
@@ -109,6 +114,7 @@ void DefaultAudioManager::PlaySoundTemplate(const Engine::Template& soundTemplat
         }
         m_templateToInstance[soundTemplate.Path()] = instance;
     }
+    instance->SetPan(pan);
     if (delay > 0.001f)
         instance->PlayDelayed(delay);
     else

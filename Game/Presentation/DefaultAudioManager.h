@@ -31,6 +31,7 @@ public:
     [[nodiscard]] bool MusicEnabled() const override { return !m_settings->musicDisabled; }
     void SetMusicEnabled(bool enabled) override;
     void PlaySoundTemplate(const Engine::Template& soundTemplate, float delay) override;
+    void PlaySoundTemplateAt(const Engine::Template& soundTemplate, float delay, float pan) override;
     void StopSoundTemplate(const Engine::Template& soundTemplate) override;
 
     [[nodiscard]] int CachedSoundCount() const noexcept

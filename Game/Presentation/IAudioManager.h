@@ -19,6 +19,13 @@ public:
     // Starts the template's instance after `delay` seconds (at once for 0.001 s or less),
     // restarting it when it already plays.
     virtual void PlaySoundTemplate(const Engine::Template& soundTemplate, float delay) = 0;
+    // The same, placed between the speakers: `pan` -1 left, 0 middle, 1 right. A service
+    // without panning plays it in the middle.
+    virtual void PlaySoundTemplateAt(const Engine::Template& soundTemplate, float delay, float pan)
+    {
+        (void)pan;
+        PlaySoundTemplate(soundTemplate, delay);
+    }
     // Stops the template's instance, if it has one.
     virtual void StopSoundTemplate(const Engine::Template& soundTemplate) = 0;
 };

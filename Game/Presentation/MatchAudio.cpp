@@ -3,6 +3,8 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Platform/Screen.h"
+#include "Engine/Render/Camera.h"
 #include "Game/Match/Bumper.h"
 #include "Game/Match/Cannonball.h"
 #include "Game/Match/HarpoonProjectile.h"
@@ -73,8 +75,16 @@ void MatchAudio::OnEnable()
     IEventBus* bus = Services::Get<IEventBus>();
     if (!bus)
         return;
-    m_subscriptions.Subscribe<OnShipKilled>(*bus, [this](const OnShipKilled&)
-                                            { Play(Services::Get<IAudioManager>(), explosionSound); });
+    m_subscriptions.Subscribe<OnShipKilled>(*bus,
+                                            [this](const OnShipKilled& e)
+                                            {
+                                                IAudioManager* audio = Services::Get<IAudioManager>();
+                                                if (const Ship* ship = e.killed.Get())
+                                                    PlayAt(audio, explosionSound,
+                                                           ship->GetTransform().Position());
+                                                else
+                                                    Play(audio, explosionSound);
+                                            });
     m_subscriptions.Subscribe<OnGameFinished>(
         *bus, [this](const OnGameFinished& e)
         { Play(Services::Get<IAudioManager>(), e.localPlayerWon ? victorySound : defeatSound); });
@@ -118,14 +128,14 @@ void MatchAudio::HearLaunches(IAudioManager* audio)
     // A ship is heard once, when first seen active; passive ones may still become active.
     for (Ship* ship : ObjectTracker::Get<Ship>())
         if (ship && !IsPassiveObject(ship->GetGameObject()) && Remember(m_launchedShips, *ship))
-            Play(audio, launchSound);
+            PlayAt(audio, launchSound, ship->GetTransform().Position());
 }
 
 void MatchAudio::HearCannonballs(IAudioManager* audio)
 {
     for (Cannonball* ball : ObjectTracker::Get<Cannonball>())
         if (ball && Remember(m_cannonballs, *ball))
-            Play(audio, cannonShotSound);
+            PlayAt(audio, cannonShotSound, ball->GetTransform().Position());
 }
 
 void MatchAudio::WatchNewAttachments()
@@ -160,7 +170,7 @@ bool MatchAudio::HearAttachments(IAudioManager* audio)
         {
             const float reload = bumper->ReloadTimer();
             if (reload > w.bumperReload)
-                Play(audio, bumperThudSound);
+                PlayAt(audio, bumperThudSound, bumper->GetTransform().Position());
             w.bumperReload = reload;
         }
         if (const HarpoonShooter* shooter = w.harpoonShooter.Get())
@@ -168,7 +178,7 @@ bool MatchAudio::HearAttachments(IAudioManager* audio)
             HarpoonProjectile* harpoon = shooter->CurrentHarpoon();
             if (harpoon && !w.harpoon.Is(harpoon))
             {
-                Play(audio, harpoonThrowSound);
+                PlayAt(audio, harpoonThrowSound, shooter->GetTransform().Position());
                 w.harpoon = harpoon;
             }
         }
@@ -180,6 +190,23 @@ void MatchAudio::Play(IAudioManager* audio, const Engine::Template& sound)
 {
     if (audio && sound)
         audio->PlaySoundTemplate(sound, 0.0f);
+}
+
+float MatchAudio::PanOf(const Engine::Vector3& where)
+{
+    const Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera)
+        return 0.0f;
+    const Engine::Vector3 screen = camera->WorldToScreenPoint(where);
+    const float x = screen.x / static_cast<float>(std::max(1, Engine::Screen::Width()));
+    // Never hard left or right: a sound at the screen's edge still reaches both ears a little.
+    return std::clamp((2.0f * x - 1.0f) * MAX_PAN, -MAX_PAN, MAX_PAN);
+}
+
+void MatchAudio::PlayAt(IAudioManager* audio, const Engine::Template& sound, const Engine::Vector3& where)
+{
+    if (audio && sound)
+        audio->PlaySoundTemplateAt(sound, 0.0f, PanOf(where));
 }
 
 } // namespace Game

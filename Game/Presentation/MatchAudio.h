@@ -12,6 +12,7 @@
 // silent but keeps watching, so nothing old is played once one appears.
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
 #include "Engine/Scenes/Templates.h"
 #include "GameModules/Frame/EventBus.h"
 
@@ -72,7 +73,15 @@ private:
     // Answers whether any saw is cutting.
     bool HearAttachments(IAudioManager* audio);
     static void Play(IAudioManager* audio, const Engine::Template& sound);
+    // Played from where it happens: panned by the point's place across the screen.
+    static void PlayAt(IAudioManager* audio, const Engine::Template& sound, const Engine::Vector3& where);
 
+public:
+    static constexpr float MAX_PAN = 0.8f;
+    // -MAX_PAN at the screen's left edge, MAX_PAN at its right, 0 without a camera.
+    [[nodiscard]] static float PanOf(const Engine::Vector3& where);
+
+private:
     std::vector<Engine::Ref<Ship>> m_launchedShips;     // heard, still alive
     std::vector<Engine::Ref<Cannonball>> m_cannonballs; // heard, still alive
     std::vector<WatchedAttachment> m_attachments;       // still alive

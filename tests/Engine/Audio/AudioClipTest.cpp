@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"Sounds/SawGrind", 0.2f, 1.5f}, SoundCase{"Sounds/HarpoonThrow", 0.2f, 1.5f},
                       SoundCase{"Sounds/BumperThud", 0.1f, 1.0f}, SoundCase{"Sounds/Explosion", 0.5f, 2.5f},
                       SoundCase{"Sounds/Victory", 0.8f, 3.0f}, SoundCase{"Sounds/Defeat", 0.8f, 3.0f},
-                      SoundCase{"Sounds/ButtonClick", 0.02f, 0.2f},
-                      SoundCase{"Sounds/MusicLoop", 8.0f, 15.0f}),
+                      SoundCase{"Sounds/ButtonClick", 0.02f, 0.2f}, SoundCase{"Sounds/Refused", 0.1f, 0.5f},
+                      // Long enough not to be heard repeating within a minute's match.
+                      SoundCase{"Sounds/MusicLoop", 24.0f, 40.0f}),
     [](const auto& info) { return std::string(info.param.path).substr(7); });
 
 TEST(AudioClipTest, AllSoundsTogetherStaySmall)

@@ -170,3 +170,23 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, AudioSourceTest, ::testing::Bool(
                          [](const auto& info) { return info.param ? "DummyDevice" : "NoDevice"; });
 
 } // namespace
+
+namespace
+{
+
+TEST(AudioSourcePanTest, ThePanStaysBetweenTheSpeakers)
+{
+    Engine::AudioSource source;
+    const struct
+    {
+        float asked;
+        float kept;
+    } cases[] = {{0.0f, 0.0f}, {-0.5f, -0.5f}, {0.75f, 0.75f}, {-3.0f, -1.0f}, {2.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        source.SetPan(c.asked);
+        EXPECT_FLOAT_EQ(c.kept, source.Pan()) << c.asked;
+    }
+}
+
+} // namespace

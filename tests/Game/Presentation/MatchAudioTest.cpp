@@ -1,6 +1,7 @@
 #include "Game/Presentation/MatchAudio.h"
 
 #include "Engine/Physics/Rigidbody.h"
+#include "Engine/Render/Camera.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Match/Bumper.h"
 #include "Game/Match/Cannonball.h"
@@ -18,6 +19,7 @@
 #include "GameModules/Frame/GameEvents.h"
 #include "tests/Game/Presentation/AudioFixture.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -156,6 +158,34 @@ TEST_F(MatchAudioTest, TheEndOfTheMatchPlaysVictoryOrDefeat)
         Audio().StopSoundTemplate(Templates::Load(std::string("Sounds/") + c.plays));
         DestroyImmediate(audio.GetGameObject());
     }
+}
+
+TEST_F(MatchAudioTest, SoundsArePannedByWhereTheyHappenOnScreen)
+{
+    GameObject& eye = GameObject::Create("Camera");
+    eye.GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
+    eye.AddComponent<Camera>().SetMain(true);
+    Listener();
+    RunFrames();
+    const struct
+    {
+        float x;
+        float sign; // of the pan
+    } shots[] = {{-6.0f, -1.0f}, {0.0f, 0.0f}, {6.0f, 1.0f}};
+    for (const auto& shot : shots)
+    {
+        Ball().GetTransform().SetPosition({shot.x, 0.0f, 0.0f});
+        RunFrames();
+        const AudioSource* source = Instance("CannonShot");
+        ASSERT_NE(source, nullptr);
+        if (shot.sign == 0.0f)
+            EXPECT_NEAR(0.0f, source->Pan(), 1e-3f);
+        else
+            EXPECT_GT(source->Pan() * shot.sign, 0.3f) << shot.x;
+        EXPECT_LE(std::abs(source->Pan()), Game::MatchAudio::MAX_PAN + 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(0.0f, Game::MatchAudio::PanOf({1e6f, 0.0f, 0.0f}) - Game::MatchAudio::MAX_PAN)
+        << "clamped";
 }
 
 TEST_F(MatchAudioTest, ARefusedPressOrDropSoundsRefused)
