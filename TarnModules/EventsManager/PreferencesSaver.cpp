@@ -5,18 +5,28 @@
 #include "Engine/Core/World.h"
 #include "Engine/Platform/PlayerPrefs.h"
 
+#include <chrono>
+
 namespace TarnModules::EventsManager
 {
 namespace
 {
 
 bool g_pending = false;
+double g_writeDelay = PreferencesSaver::DEFAULT_WRITE_DELAY_SECONDS;
+std::chrono::steady_clock::time_point g_firstPending; // of the oldest request not yet written
 
 // Lives on a kept object of the world that first asked; one per world.
 class PreferencesSaveAtFrameEnd final : public Engine::Component
 {
 public:
-    void LateUpdate() override { PreferencesSaver::SaveNow(); }
+    void LateUpdate() override
+    {
+        if (g_pending &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - g_firstPending).count() >=
+                g_writeDelay)
+            PreferencesSaver::SaveNow();
+    }
     void OnApplicationPause(bool paused) override
     {
         if (paused)
@@ -56,6 +66,8 @@ PreferencesSaveAtFrameEnd* CurrentSaver()
 
 void PreferencesSaver::RequestSave()
 {
+    if (!g_pending)
+        g_firstPending = std::chrono::steady_clock::now();
     g_pending = true;
     if (!CurrentSaver())
         SaveNow();
@@ -66,9 +78,17 @@ bool PreferencesSaver::SaveNow()
     if (!g_pending)
         return true;
     if (!Engine::PlayerPrefs::Save())
+    {
+        g_firstPending = std::chrono::steady_clock::now(); // try again after another delay
         return false;
+    }
     g_pending = false;
     return true;
+}
+
+void PreferencesSaver::SetWriteDelay(double seconds) noexcept
+{
+    g_writeDelay = seconds > 0.0 ? seconds : 0.0;
 }
 
 bool PreferencesSaver::HasPendingSave() noexcept

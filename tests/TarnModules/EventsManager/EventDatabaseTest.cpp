@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -276,6 +277,7 @@ protected:
     }
     ~EventDatabaseInWorldTest() override
     {
+        PreferencesSaver::SetWriteDelay(PreferencesSaver::DEFAULT_WRITE_DELAY_SECONDS);
         EventDatabase::UnloadAllInstances();
         Engine::DataFolder::SetRoot(Testing::TestDataRoot());
     }
@@ -293,17 +295,20 @@ protected:
     Testing::ScopedTempFolder m_folder;
 };
 
-TEST_F(EventDatabaseInWorldTest, WritesOfOneFrameReachTheDiskAtItsEnd)
+TEST_F(EventDatabaseInWorldTest, WritesAreJoinedAndReachTheDiskOnceTheDelayIsOver)
 {
+    PreferencesSaver::SetWriteDelay(0.2);
     EventDatabase database(ID);
     for (int i = 0; i < 5; ++i)
     {
         database.Register("Shot");
         database.Save();
     }
+    RunFrames(2);
     EXPECT_EQ(StoredCount("Shot"), -1); // not yet on disk
     EXPECT_TRUE(PreferencesSaver::HasPendingSave());
-    RunFrames(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    RunFrames(1);
     EXPECT_EQ(StoredCount("Shot"), 5);
     EXPECT_FALSE(PreferencesSaver::HasPendingSave());
 }

@@ -51,7 +51,7 @@ TEST_F(RateMeFlowTest, FirstStartRegistersTheInstallOnceAndKeepsItsTime)
     const auto installed = *Module().gameInstalledEvent().lastRegister();
     EXPECT_LE(installed, TarnModules::EventsManager::UtcNow());
     EXPECT_TRUE(m_log.Contains(std::string(RateMeDebug::TAG) + "Initialized"));
-    RunFrames(2); // the frame's writes reach the disk
+    RunFrames(2);
 
     Fresh();
     RateMe::Initialize();
