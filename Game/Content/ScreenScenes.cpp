@@ -15,6 +15,7 @@
 #include "Game/Content/MatchScenes.h"
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/ShipDock.h"
+#include "Game/Presentation/InterfaceLook.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/ScreenLooks.h"
@@ -188,7 +189,7 @@ ShipEditorEnergyIndicator& AddEnergyReadout(GameObject& canvas, EditorObjects& o
     auto& indicator = holder.AddComponent<ShipEditorEnergyIndicator>();
     indicator.m_animation = &animation;
     indicator.m_energyText = &text;
-    auto* panel = body.GetComponent<Engine::Image>();
+    auto* panel = body.GetComponent<Engine::Graphic>();
     indicator.m_notEnoughEnergyClip = ScreenLooks::RefusalClip(panel, &text);
     indicator.onBudgetShown = [textRef = Engine::Ref<Engine::Text>(&text)](bool overBudget)
     {
@@ -285,6 +286,7 @@ LobbyObjects BuildLobby()
                                {0.0f, 48.0f}, {380.0f, 116.0f}, Palette::Gold, Palette::Navy, 58.0f);
     objects.playButton = &play;
 
+    InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("LobbySceneController").AddComponent<LobbySceneController>();
     controller.m_simulationConfig = assets.simulation;
     controller.m_localPlayerDock = &dock;
@@ -340,6 +342,7 @@ EditorObjects BuildEditor()
     ScreenLooks::AddTitle(canvas, "Hint", Texts::EDITOR_HINT, 25.0f, {0.5f, 0.0f}, {0.0f, 50.0f},
                           {700.0f, 70.0f});
 
+    InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("ShipEditorSceneController").AddComponent<ShipEditorSceneController>();
     controller.m_shipsConfig = assets.ships;
     controller.m_shipParent = &shipParent.GetTransform();
@@ -382,6 +385,7 @@ NameInputObjects BuildNameInput()
         ScreenLooks::AddButton(canvas, CONFIRM_BUTTON, Texts::NAME_CONFIRM, {0.5f, 0.5f}, {0.5f, 0.5f},
                                {0.0f, -210.0f}, {360.0f, 110.0f}, Palette::Gold, Palette::Navy, 50.0f);
     objects.confirmButton = &confirm;
+    InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("NameInputSceneController").AddComponent<NameInputSceneController>();
     controller.m_inputField = &field;
     controller.m_button = &confirm;
@@ -423,6 +427,7 @@ MessagePopupObjects BuildMessagePopup()
                                {0.0f, 36.0f}, {260.0f, 100.0f}, Palette::Pink, Color::White(), 46.0f);
     objects.closeButton = &close;
 
+    InterfaceLook::MoveIntoSafeArea(canvas);
     auto& animation = canvas.AddComponent<Engine::Animation>();
     animation.SetPlayAutomatically(false);
     auto& controller = Make("MessagePopupController").AddComponent<MessagePopupController>();

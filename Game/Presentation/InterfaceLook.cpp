@@ -2,8 +2,11 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/UI/RectTransform.h"
+#include "TarnModules/ProceduralPolygons/PolygonStyles.h"
 #include "TarnModules/ProceduralPolygons/StyledPolygon.h"
 #include "TarnModules/SafeArea/SafeAreaContainer.h"
+
+#include <vector>
 
 namespace Game::InterfaceLook
 {
@@ -23,9 +26,29 @@ ProceduralPolygon& Panel(Engine::GameObject& object)
     return Dress(object, PANEL_STYLE, PANEL_ROUNDING, false);
 }
 
-ProceduralPolygon& Button(Engine::GameObject& object)
+ProceduralPolygon& Button(Engine::GameObject& object, const Engine::Color& fill)
 {
-    return Dress(object, BUTTON_STYLE, BUTTON_ROUNDING, true);
+    ProceduralPolygon& polygon = Dress(object, BUTTON_STYLE, BUTTON_ROUNDING, true);
+    polygon.SetColor(fill);
+    return polygon;
+}
+
+void RestyleAsButton(Engine::GameObject& object)
+{
+    namespace Polygons = TarnModules::ProceduralPolygons;
+    if (auto* look = object.GetComponent<Polygons::ProceduralPolygonStylizer>())
+        look->SetStyle(Polygons::LoadStyle<Polygons::ProceduralPolygonStyle>(BUTTON_STYLE));
+    if (auto* rounding = object.GetComponent<Polygons::RoundingStylizer>())
+        rounding->SetStyle(Polygons::LoadStyle<Polygons::RoundingStyle>(BUTTON_ROUNDING));
+    if (auto* polygon = object.GetComponent<ProceduralPolygon>())
+        polygon->SetRaycastTarget(true);
+}
+
+ProceduralPolygon& Card(Engine::GameObject& object, const Engine::Color& fill)
+{
+    ProceduralPolygon& polygon = Dress(object, CARD_STYLE, CARD_ROUNDING, true);
+    polygon.SetColor(fill);
+    return polygon;
 }
 
 ProceduralPolygon& Badge(Engine::GameObject& object)
@@ -44,6 +67,27 @@ Engine::GameObject& AddSafeArea(Engine::GameObject& canvasRoot)
     area.SetLayer(canvasRoot.Layer());
     area.AddComponent<Engine::RectTransform>().Stretch();
     area.AddComponent<TarnModules::SafeArea::SafeAreaContainer>();
+    return area;
+}
+
+Engine::GameObject& MoveIntoSafeArea(Engine::GameObject& canvasRoot)
+{
+    std::vector<Engine::Transform*> content;
+    for (Engine::Transform* child : canvasRoot.GetTransform().Children())
+    {
+        const auto* rect = child->GetGameObject().GetComponent<Engine::RectTransform>();
+        const bool wholeCanvas = rect && rect->AnchorMin() == Engine::Vector2{0.0f} &&
+                                 rect->AnchorMax() == Engine::Vector2{1.0f} &&
+                                 rect->OffsetMin() == Engine::Vector2{0.0f} &&
+                                 rect->OffsetMax() == Engine::Vector2{0.0f};
+        if (!wholeCanvas)
+            content.push_back(child);
+    }
+    Engine::GameObject& area = AddSafeArea(canvasRoot);
+    if (!content.empty())
+        area.GetTransform().SetSiblingIndex(content.front()->SiblingIndex());
+    for (Engine::Transform* child : content)
+        child->SetParent(&area.GetTransform(), false);
     return area;
 }
 

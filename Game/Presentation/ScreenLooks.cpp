@@ -19,6 +19,7 @@
 #include "Game/Match/Ship.h"
 #include "Game/Presentation/AlwaysRotate.h"
 #include "Game/Presentation/EnergyCostLabel.h"
+#include "Game/Presentation/InterfaceLook.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Scenes/PinkTransitionController.h"
 
@@ -219,19 +220,10 @@ GameObject& AddPanel(GameObject& parent, const char* name, Vector2 anchor, Vecto
 {
     GameObject& holder = Child(parent, name);
     holder.AddComponent<Engine::RectTransform>().SetFixed(anchor, pivot, position, size);
-    GameObject& shadow = Child(holder, "Shadow");
-    auto& shadowRect = shadow.AddComponent<Engine::RectTransform>();
-    shadowRect.Stretch();
-    shadowRect.SetOffsetMin({-10.0f, -18.0f});
-    shadowRect.SetOffsetMax({10.0f, 4.0f});
-    auto& shadowImage = shadow.AddComponent<Engine::Image>();
-    shadowImage.SetSprite(RoundedSprite(radius + 8, 12));
-    shadowImage.SetType(Engine::ImageType::Sliced);
-    shadowImage.SetColor(Palette::Shadow);
-    shadowImage.SetRaycastTarget(false);
+    // The interface's card look (outline, shadow, rounding) from its style assets, in `color`.
     GameObject& body = Child(holder, "Body");
     body.AddComponent<Engine::RectTransform>().Stretch();
-    AddRoundedImage(body, color, radius);
+    InterfaceLook::Card(body, color);
     return body;
 }
 
@@ -289,7 +281,8 @@ Engine::Button& AddButton(GameObject& parent, const char* name, const std::strin
     AddRoundedImage(shine, Color::White().WithAlpha(0.16f), static_cast<int>(size.y * 0.25f))
         .SetRaycastTarget(false);
     auto& button = holder.AddComponent<Engine::Button>();
-    button.SetTargetGraphic(body.GetComponent<Engine::Image>());
+    InterfaceLook::RestyleAsButton(body);
+    button.SetTargetGraphic(body.GetComponent<Engine::Graphic>());
     button.pressedColor = {0.82f, 0.82f, 0.86f, 1.0f};
     AddLabel(body, "Label", label, fontSize, textColor);
     return button;
@@ -402,7 +395,7 @@ void BuildTransitionCover(GameObject& root)
 
 // ---- Editor pieces
 
-std::shared_ptr<const Engine::AnimationClip> RefusalClip(Engine::Image* panel, Engine::Text* text)
+std::shared_ptr<const Engine::AnimationClip> RefusalClip(Engine::Graphic* panel, Engine::Text* text)
 {
     auto clip = std::make_shared<Engine::AnimationClip>("NotEnoughEnergy");
     Engine::AnimationCurve shake({{0.0f, 0.0f},
@@ -412,7 +405,7 @@ std::shared_ptr<const Engine::AnimationClip> RefusalClip(Engine::Image* panel, E
                                   {0.26f, 6.0f},
                                   {0.33f, -3.0f},
                                   {0.4f, 0.0f}});
-    const Engine::Ref<Engine::Image> panelRef(panel);
+    const Engine::Ref<Engine::Graphic> panelRef(panel);
     const Engine::Ref<Engine::Text> textRef(text);
     const Color panelColor = panel ? panel->GetColor() : Palette::NavyGlass;
     clip->SetFloatCurve("shake", shake,

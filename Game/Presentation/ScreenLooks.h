@@ -24,6 +24,7 @@ namespace Engine
 {
 class Button;
 class Camera;
+class Graphic;
 class Image;
 class RectTransform;
 } // namespace Engine
@@ -150,7 +151,7 @@ inline constexpr float COVER_SECONDS = 0.45f;
 
 // ---- Editor pieces
 // The read-out's refusal: a shake and a red flash of `panel` and `text`.
-[[nodiscard]] std::shared_ptr<const Engine::AnimationClip> RefusalClip(Engine::Image* panel,
+[[nodiscard]] std::shared_ptr<const Engine::AnimationClip> RefusalClip(Engine::Graphic* panel,
                                                                        Engine::Text* text);
 // Rings on the free slots of a ship shown in the editor.
 void DressSlotMarkers(Ship& ship);

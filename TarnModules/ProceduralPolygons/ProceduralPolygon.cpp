@@ -112,7 +112,13 @@ void ProceduralPolygon::OnPopulateMesh(Engine::VertexHelper& vh)
         return; // the stream was cleared by the caller
     const Engine::Rect local = GetRectTransform()->LocalRect();
     const Vector2 size{local.width, local.height};
-    m_candidate.Assign(m_body, m_stroke, m_shadow, m_vertices, m_corners, size);
+    // The graphic's colour tints the body, as it tints every other interface graphic (white,
+    // the default, leaves the body as its settings have it).
+    BodySettings body = m_body;
+    const Color& tint = GetColor();
+    body.m_color = {body.m_color.r * tint.r, body.m_color.g * tint.g, body.m_color.b * tint.b,
+                    body.m_color.a * tint.a};
+    m_candidate.Assign(body, m_stroke, m_shadow, m_vertices, m_corners, size);
     std::string_view error;
     const CustomVertexHelper* mesh =
         MeshGenerator::AddMesh(*this, m_key ? &*m_key : nullptr, m_candidate, error);

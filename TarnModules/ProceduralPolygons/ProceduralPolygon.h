@@ -2,7 +2,8 @@
 // An interface graphic drawn as a rounded convex polygon with body, stroke and shadow. It
 // owns its settings and corner list; whenever the interface asks for its vertex stream it
 // builds a key from them and copies the shared cached mesh into the stream, shifted for its
-// pivot. Corner lists that cannot make a polygon draw nothing and are logged once.
+// pivot. The graphic's colour tints the body. Corner lists that cannot make a polygon draw
+// nothing and are logged once.
 
 #include "Engine/UI/CanvasTexture.h"
 #include "Engine/UI/Graphic.h"

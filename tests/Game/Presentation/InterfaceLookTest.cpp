@@ -26,7 +26,7 @@ protected:
     Engine::Canvas& m_canvas = MakeCanvas();
 };
 
-TEST_F(InterfaceLookTest, EachPieceIsARoundedPolygonAndOnlyButtonsCatchThePointer)
+TEST_F(InterfaceLookTest, EachPieceIsARoundedPolygonAndOnlyButtonsAndCardsCatchThePointer)
 {
     const struct
     {
@@ -35,7 +35,12 @@ TEST_F(InterfaceLookTest, EachPieceIsARoundedPolygonAndOnlyButtonsCatchThePointe
         bool hit;
     } pieces[] = {
         {"panel", Look::Panel, false},
-        {"button", Look::Button, true},
+        {"button", [](Engine::GameObject& o) -> ProceduralPolygon& { return Look::Button(o); }, true},
+        {"card",
+         [](Engine::GameObject& o) -> ProceduralPolygon& {
+             return Look::Card(o, {0.2f, 0.3f, 0.5f, 1});
+         },
+         true},
         {"badge", Look::Badge, false},
         {"bar frame", Look::BarFrame, false},
     };
@@ -53,14 +58,46 @@ TEST_F(InterfaceLookTest, EachPieceIsARoundedPolygonAndOnlyButtonsCatchThePointe
     EXPECT_EQ(m_log.Lines().size(), 0u);
 }
 
-TEST_F(InterfaceLookTest, ButtonsTakeTheirGradientFromTheCornerColoursAsset)
+TEST_F(InterfaceLookTest, ButtonsTakeTheirShadingFromTheCornerColoursAndTheirFillFromTheGraphic)
 {
-    ProceduralPolygon& button = Look::Button(MakeElement(m_canvas, {0, 0, 200, 60}, "Button"));
+    Engine::GameObject& object = MakeElement(m_canvas, {0, 0, 200, 60}, "Button");
+    ProceduralPolygon& button = Look::Button(object);
     // Corners clockwise from the lower left: darker at the bottom, lighter at the top.
     const Engine::Color bottom = button.corners()[0].color;
     const Engine::Color top = button.corners()[1].color;
     EXPECT_GT(top.g, bottom.g);
     EXPECT_EQ(button.GetBodySettings().color(), Engine::Color::White());
+    EXPECT_EQ(button.GetColor(), Look::BUTTON_GOLD);
+    // The body's top vertices are the fill itself; the stroke keeps its own colour.
+    const Engine::Color32 fill = Engine::Color32::From(Look::BUTTON_GOLD);
+    bool sawFill = false;
+    for (const Engine::UIVertex& v : button.Mesh().Vertices())
+        sawFill |= v.color == fill;
+    EXPECT_TRUE(sawFill);
+
+    // A card restyled as a button takes the button's pill rounding and catches the pointer.
+    Engine::GameObject& card = MakeElement(m_canvas, {0, 100, 200, 60}, "Card");
+    Look::Card(card, Engine::Color::White()).SetRaycastTarget(false);
+    Look::RestyleAsButton(card);
+    const ProceduralPolygon& restyled = *card.GetComponent<ProceduralPolygon>();
+    EXPECT_TRUE(restyled.RaycastTarget());
+    EXPECT_TRUE(restyled.corners()[0].isPercentValue);
+    EXPECT_EQ(restyled.corners()[0].value, 1.0f);
+}
+
+TEST_F(InterfaceLookTest, ABuiltScreensContentMovesIntoTheSafeAreaAndFullScreenPiecesStay)
+{
+    Engine::GameObject& root = m_canvas.GetGameObject();
+    Engine::GameObject& shade = Engine::GameObject::Create("Shade", &root.GetTransform());
+    shade.AddComponent<Engine::RectTransform>().Stretch();
+    Engine::GameObject& title = MakeElement(root, {0, 500, 300, 60}, "Title");
+    Engine::GameObject& button = MakeElement(root, {0, 0, 200, 60}, "Button");
+    Engine::GameObject& area = Look::MoveIntoSafeArea(root);
+    EXPECT_EQ(shade.GetTransform().Parent(), &root.GetTransform());
+    EXPECT_EQ(title.GetTransform().Parent(), &area.GetTransform());
+    EXPECT_EQ(button.GetTransform().Parent(), &area.GetTransform());
+    EXPECT_EQ(area.GetTransform().SiblingIndex(), 1); // where the title was: drawn after the shade
+    EXPECT_EQ(title.GetTransform().SiblingIndex(), 0);
 }
 
 TEST_F(InterfaceLookTest, TheSafeAreaIsAStretchedChildWithAContainer)

@@ -92,6 +92,19 @@ TEST_F(ProceduralPolygonTest, AFullCacheEvictsTheLeastOwnedOldestEntry)
     EXPECT_EQ(MeshGenerator::OwnerCount(*polygons[1]->CurrentKey()), 1u);
 }
 
+TEST_F(ProceduralPolygonTest, TheGraphicsColourTintsTheBodyButNotTheStroke)
+{
+    ProceduralPolygon& p = MakePolygon({0, 0, 100, 100});
+    p.SetBodySettings(BodySettings::Colored({1, 1, 0.5f, 1}));
+    p.SetColor({0.5f, 1, 1, 0.5f});
+    const Engine::VertexHelper& mesh = p.Mesh();
+    ASSERT_EQ(mesh.VertexCount(), 16);
+    EXPECT_EQ(mesh.Vertices()[0].color, Engine::Color32::From({0.5f, 1, 0.5f, 0.5f})); // body ring
+    EXPECT_EQ(mesh.Vertices()[4].color, Engine::Color32::From(Color::Black()));        // stroke ring
+    p.SetColor(Color::White());
+    EXPECT_EQ(p.Mesh().Vertices()[0].color, Engine::Color32::From({1, 1, 0.5f, 1}));
+}
+
 TEST_F(ProceduralPolygonTest, APivotOffCentreShiftsOnlyThatPolygonsStream)
 {
     ProceduralPolygon& shifted = MakePolygon({0, 0, 100, 50}, "Shifted");
