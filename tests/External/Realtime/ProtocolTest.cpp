@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,29 @@ TEST(ValueTest, TablesCompareByContentAndSetReplaces)
     EXPECT_EQ(a.Find(Value("2")), nullptr);
     EXPECT_TRUE(b.Erase("x"));
     EXPECT_FALSE(b.Erase("x"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The fuzz target's seeds are real messages: a change of the byte form that left them behind
+// would leave the fuzzer starting from noise.
+TEST(ProtocolTest, TheFuzzSeedsAreValidMessages)
+{
+    const std::filesystem::path seeds =
+        std::filesystem::path(NAVAL_SOURCE_DIR) / "fuzz/corpus/RealtimePacketFuzz";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds))
+    {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+        EXPECT_TRUE(Realtime::DecodeClientMessage(bytes)) << entry.path().filename();
+        ++count;
+    }
+    EXPECT_GE(count, 5);
 }
 
 } // namespace
