@@ -104,7 +104,8 @@ TEST_F(PreloadingTest, RegistersTheServicesAndLeavesTheKeptObjectsInOrder)
     EXPECT_NE(Services::Get<NetworkManager>(), nullptr);
     EXPECT_EQ(KeptObjectNames(),
               (std::vector<std::string>{"SessionTracker", "PauseListener", "ServerRequester",
-                                        "AudioManagerHolder", "NetworkManagerHolder",
+                                        // the rate-me module's first save: its database's writer
+                                        "AudioManagerHolder", "EventDatabaseSaver", "NetworkManagerHolder",
                                         "ObjectTrackerDebugInfo", "InitializationBehaviour"}));
     EXPECT_NE(World().Find("ObjectTrackerDebugInfo")->GetComponent<ObjectTrackerDebugInfo>(), nullptr);
     EXPECT_NE(World().Find("InitializationBehaviour")->GetComponent<InitializationBehaviour>(), nullptr);

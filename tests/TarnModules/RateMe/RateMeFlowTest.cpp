@@ -288,10 +288,10 @@ TEST_F(RateMeFlowTest, AFailingWebhookClosesThePopupAndThePlayerLosesNothing)
         RunUntil([&] { return m_log.Contains("There was an error sending the feedback to Slack."); }));
     RunFrames(20);
     EXPECT_EQ(hook.Requests().size(), 1u);
-    int warnings = 0;
+    int warnings = 0; // of the module's own (other modules may warn about the machine)
     for (const auto& line : m_log.Lines())
     {
-        warnings += line.level == LogLevel::Warning;
+        warnings += line.level == LogLevel::Warning && line.text.starts_with(RateMeDebug::TAG);
         EXPECT_EQ(line.text.find("secret-token"), std::string::npos) << line.text;
     }
     EXPECT_EQ(warnings, 1);
