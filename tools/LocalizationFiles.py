@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the derived translation files of resources/Localization from the language files.
 
-Each language file holds one line per identifier: the identifier (outside quotes, so the
-reader skips it) and its quoted meaning. English.txt decides the identifiers and their order.
+Each language file holds, for every identifier, the identifier (outside quotes, so the game's
+reader skips it) and then its quoted meaning, which may span lines. English.txt decides the identifiers and their order.
 From it and the languages listed in Languages.txt this writes:
   IDENTIFIERS  the identifiers, in order
   SOURCES      the reference (English) text of each
@@ -17,7 +17,6 @@ import re
 import sys
 
 FOLDER = pathlib.Path(__file__).resolve().parent.parent / "resources" / "Localization"
-LINE = re.compile(r'^(\S+)\s+"((?:[^"]|"")*)"\s*$')
 
 
 def read_values(text):
@@ -43,13 +42,31 @@ def read_values(text):
 
 
 def read_language_file(path):
-    rows = []
-    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        match = LINE.match(line)
-        if not match:
-            raise ValueError(f"{path.name}:{number}: expected IDENTIFIER \"meaning\"")
-        rows.append((match.group(1), match.group(2).replace('""', '"')))
-    return rows
+    """(identifier, meaning) pairs: each meaning is preceded by its identifier outside the quotes."""
+    text = path.read_text(encoding="utf-8")
+    rows, i = [], 0
+    while True:
+        start = text.find('"', i)
+        if start < 0:
+            if text[i:].strip():
+                raise ValueError(f"{path.name}: text after the last meaning")
+            return rows
+        label = text[i:start].strip()
+        if not re.fullmatch(r"[A-Z][A-Z0-9_]*", label):
+            raise ValueError(f"{path.name}: expected an identifier before meaning {len(rows) + 1}, found {label!r}")
+        value, j = [], start + 1
+        while True:
+            end = text.find('"', j)
+            if end < 0:
+                raise ValueError(f"{path.name}: meaning {len(rows) + 1} is never closed")
+            value.append(text[j:end])
+            if end + 1 < len(text) and text[end + 1] == '"':
+                value.append('"')
+                j = end + 2
+                continue
+            i = end + 1
+            break
+        rows.append((label, "".join(value)))
 
 
 def quoted(value):

@@ -16,6 +16,8 @@
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/ShipDock.h"
 #include "Game/Presentation/InterfaceLook.h"
+#include "Game/Presentation/LanguageButton.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "Game/Presentation/ScreenAnchor.h"
 #include "Game/Presentation/ScreenLooks.h"
@@ -43,21 +45,44 @@ using Engine::Vector2;
 using Engine::Vector3;
 using ScreenLooks::Palette;
 
-// Every text a player reads on these screens, one block per screen.
+// Every text a player reads on these screens, by its localization identifier (the meanings
+// are in resources/Localization), one block per screen.
 namespace Texts
 {
-constexpr const char* LOBBY_TITLE = "NAVAL BATTLE";
-constexpr const char* LOBBY_SUBTITLE = "Your fleet is ready, Captain";
-constexpr const char* LOBBY_HINT = "Tap a ship to fit it out";
-constexpr const char* LOBBY_PLAY = "PLAY";
-constexpr const char* EDITOR_HINT = "Drag parts onto the rings\nDrag them off to remove";
-constexpr const char* EDITOR_BACK = "Done";
-constexpr const char* NAME_TITLE = "Welcome aboard!";
-constexpr const char* NAME_QUESTION = "What should we call you?";
-constexpr const char* NAME_PLACEHOLDER = "Your name";
-constexpr const char* NAME_CONFIRM = "SET SAIL";
-constexpr const char* MESSAGE_CLOSE = "OK";
+constexpr const char* LOBBY_TITLE = "QX_GAME_TITLE";
+constexpr const char* LOBBY_SUBTITLE = "QX_FLEET_READY";
+constexpr const char* LOBBY_HINT = "QX_TAP_SHIP_TO_FIT";
+constexpr const char* LOBBY_PLAY = "QX_PLAY";
+constexpr const char* EDITOR_HINT = "QX_EDITOR_HINT";
+constexpr const char* EDITOR_BACK = "QX_DONE";
+constexpr const char* NAME_TITLE = "QX_WELCOME_ABOARD";
+constexpr const char* NAME_QUESTION = "QX_NAME_INPUT_PROPMT";
+constexpr const char* NAME_PLACEHOLDER = "QX_NAME_INPUT_PLACEHOLDER";
+constexpr const char* NAME_CONFIRM = "QX_SET_SAIL";
+constexpr const char* MESSAGE_CLOSE = "QX_OK";
 } // namespace Texts
+
+// A title (its face and its shadow) shown in the player's language.
+Engine::Text& LocalizeTitle(Engine::Text& face, const char* identifier)
+{
+    if (Engine::Transform* holder = face.GetTransform().Parent())
+        LocalizeAllTexts(holder->GetGameObject(), identifier);
+    return face;
+}
+
+// A text shown in the player's language.
+Engine::Text& LocalizeText(Engine::Text& text, const char* identifier)
+{
+    Localize(text, identifier);
+    return text;
+}
+
+// A button's caption shown in the player's language.
+Engine::Button& LocalizeButton(Engine::Button& button, const char* identifier)
+{
+    LocalizeAllTexts(button.GetGameObject(), identifier);
+    return button;
+}
 
 constexpr int NAME_CHARACTER_LIMIT = 16;
 
@@ -207,8 +232,10 @@ Engine::InputField& AddNameField(GameObject& parent, Vector2 position)
     GameObject& body = ScreenLooks::AddPanel(parent, NAME_FIELD, {0.5f, 0.5f}, {0.5f, 0.5f}, position,
                                              {480.0f, 100.0f}, Palette::Cream, 26);
     GameObject& holder = body.GetTransform().Parent()->GetGameObject();
-    Engine::Text& placeholder = ScreenLooks::AddLabel(body, "Placeholder", Texts::NAME_PLACEHOLDER, 40.0f,
-                                                      Palette::Navy.WithAlpha(0.35f));
+    Engine::Text& placeholder =
+        LocalizeText(ScreenLooks::AddLabel(body, "Placeholder", Texts::NAME_PLACEHOLDER, 40.0f,
+                                           Palette::Navy.WithAlpha(0.35f)),
+                     Texts::NAME_PLACEHOLDER);
     Engine::Text& shown = ScreenLooks::AddLabel(body, "Text", "", 44.0f, Palette::Navy);
     // The field hears clicks on its own body.
     auto& field = body.AddComponent<Engine::InputField>();
@@ -275,16 +302,25 @@ LobbyObjects BuildLobby()
     auto& selector = ScreenLooks::AddInputSurface(canvas, "ShipSelector").AddComponent<ShipSelector>();
     selector.m_selectableShipMask = Engine::LayerMask::Of(GameLayers::Ship);
     objects.selector = &selector;
-    ScreenLooks::AddTitle(canvas, "Title", Texts::LOBBY_TITLE, 76.0f, {0.5f, 1.0f}, {0.0f, -78.0f},
-                          {700.0f, 100.0f});
-    ScreenLooks::AddTitle(canvas, "Subtitle", Texts::LOBBY_SUBTITLE, 32.0f, {0.5f, 1.0f}, {0.0f, -144.0f},
-                          {700.0f, 44.0f});
-    ScreenLooks::AddTitle(canvas, "Hint", Texts::LOBBY_HINT, 28.0f, {0.5f, 0.0f}, {0.0f, 190.0f},
-                          {700.0f, 40.0f});
-    Engine::Button& play =
+    LocalizeTitle(ScreenLooks::AddTitle(canvas, "Title", Texts::LOBBY_TITLE, 76.0f, {0.5f, 1.0f},
+                                        {0.0f, -78.0f}, {700.0f, 100.0f}),
+                  Texts::LOBBY_TITLE);
+    LocalizeTitle(ScreenLooks::AddTitle(canvas, "Subtitle", Texts::LOBBY_SUBTITLE, 32.0f, {0.5f, 1.0f},
+                                        {0.0f, -144.0f}, {700.0f, 44.0f}),
+                  Texts::LOBBY_SUBTITLE);
+    LocalizeTitle(ScreenLooks::AddTitle(canvas, "Hint", Texts::LOBBY_HINT, 28.0f, {0.5f, 0.0f},
+                                        {0.0f, 190.0f}, {700.0f, 40.0f}),
+                  Texts::LOBBY_HINT);
+    Engine::Button& play = LocalizeButton(
         ScreenLooks::AddButton(canvas, PLAY_BUTTON, Texts::LOBBY_PLAY, {0.5f, 0.0f}, {0.5f, 0.0f},
-                               {0.0f, 48.0f}, {380.0f, 116.0f}, Palette::Gold, Palette::Navy, 58.0f);
+                               {0.0f, 48.0f}, {380.0f, 116.0f}, Palette::Gold, Palette::Navy, 58.0f),
+        Texts::LOBBY_PLAY);
     objects.playButton = &play;
+    // Each press switches to the next language and stores it as the player's choice.
+    ScreenLooks::AddButton(canvas, "LanguageButton", "", {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -190.0f},
+                           {210.0f, 64.0f}, Palette::NavyGlass, Color::White(), 28.0f)
+        .GetGameObject()
+        .AddComponent<LanguageButton>();
 
     InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("LobbySceneController").AddComponent<LobbySceneController>();
@@ -335,12 +371,14 @@ EditorObjects BuildEditor()
     dragAndDrop.m_invalidPlacementEffect = &ScreenLooks::AddPlacementMarker("InvalidPlacement", false);
     objects.dragAndDrop = &dragAndDrop;
     objects.energyIndicator = &AddEnergyReadout(canvas, objects);
-    Engine::Button& back =
+    Engine::Button& back = LocalizeButton(
         ScreenLooks::AddButton(canvas, BACK_BUTTON, Texts::EDITOR_BACK, {0.0f, 1.0f}, {0.0f, 1.0f},
-                               {24.0f, -28.0f}, {170.0f, 88.0f}, Palette::Pink, Color::White(), 38.0f);
+                               {24.0f, -28.0f}, {170.0f, 88.0f}, Palette::Pink, Color::White(), 38.0f),
+        Texts::EDITOR_BACK);
     objects.backButton = &back;
-    ScreenLooks::AddTitle(canvas, "Hint", Texts::EDITOR_HINT, 25.0f, {0.5f, 0.0f}, {0.0f, 50.0f},
-                          {700.0f, 70.0f});
+    LocalizeTitle(ScreenLooks::AddTitle(canvas, "Hint", Texts::EDITOR_HINT, 25.0f, {0.5f, 0.0f},
+                                        {0.0f, 50.0f}, {700.0f, 70.0f}),
+                  Texts::EDITOR_HINT);
 
     InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("ShipEditorSceneController").AddComponent<ShipEditorSceneController>();
@@ -371,19 +409,22 @@ NameInputObjects BuildNameInput()
     if (Visuals::IsEnabled())
         Visuals::AddSea(40.0f, 40.0f);
     GameObject& canvas = ScreenLooks::AddScreenCanvas("NameInputCanvas", 10);
-    ScreenLooks::AddTitle(canvas, "Title", Texts::NAME_TITLE, 70.0f, {0.5f, 0.5f}, {0.0f, 250.0f},
-                          {700.0f, 96.0f});
+    LocalizeTitle(ScreenLooks::AddTitle(canvas, "Title", Texts::NAME_TITLE, 70.0f, {0.5f, 0.5f},
+                                        {0.0f, 250.0f}, {700.0f, 96.0f}),
+                  Texts::NAME_TITLE);
     GameObject& card = ScreenLooks::AddPanel(canvas, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 30.0f},
                                              {620.0f, 300.0f}, Palette::NavyGlass, 36);
     GameObject& question = Make("Question", Vector3(0.0f), &card.GetTransform());
     question.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -34.0f},
                                                             {560.0f, 60.0f});
-    ScreenLooks::AddText(question, Texts::NAME_QUESTION, 34.0f, Color::White());
+    LocalizeText(ScreenLooks::AddText(question, Texts::NAME_QUESTION, 34.0f, Color::White()),
+                 Texts::NAME_QUESTION);
     Engine::InputField& field = AddNameField(card, {0.0f, -40.0f});
     objects.field = &field;
-    Engine::Button& confirm =
+    Engine::Button& confirm = LocalizeButton(
         ScreenLooks::AddButton(canvas, CONFIRM_BUTTON, Texts::NAME_CONFIRM, {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.0f, -210.0f}, {360.0f, 110.0f}, Palette::Gold, Palette::Navy, 50.0f);
+                               {0.0f, -210.0f}, {360.0f, 110.0f}, Palette::Gold, Palette::Navy, 50.0f),
+        Texts::NAME_CONFIRM);
     objects.confirmButton = &confirm;
     InterfaceLook::MoveIntoSafeArea(canvas);
     auto& controller = Make("NameInputSceneController").AddComponent<NameInputSceneController>();
@@ -422,9 +463,10 @@ MessagePopupObjects BuildMessagePopup()
     objects.message = &message;
     GameObject& buttonHolder = Make("Buttons", Vector3(0.0f), &cardBody.GetTransform());
     buttonHolder.AddComponent<Engine::RectTransform>().Stretch();
-    Engine::Button& close =
+    Engine::Button& close = LocalizeButton(
         ScreenLooks::AddButton(buttonHolder, CLOSE_BUTTON, Texts::MESSAGE_CLOSE, {0.5f, 0.0f}, {0.5f, 0.0f},
-                               {0.0f, 36.0f}, {260.0f, 100.0f}, Palette::Pink, Color::White(), 46.0f);
+                               {0.0f, 36.0f}, {260.0f, 100.0f}, Palette::Pink, Color::White(), 46.0f),
+        Texts::MESSAGE_CLOSE);
     objects.closeButton = &close;
 
     InterfaceLook::MoveIntoSafeArea(canvas);

@@ -20,6 +20,7 @@
 #include "Game/Presentation/AlwaysRotate.h"
 #include "Game/Presentation/EnergyCostLabel.h"
 #include "Game/Presentation/InterfaceLook.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Scenes/PinkTransitionController.h"
 
@@ -361,8 +362,9 @@ void AddShutter(GameObject& canvas, const char* name, bool top)
     wordRect.SetPivot({0.5f, top ? 0.0f : 1.0f});
     wordRect.SetAnchoredPosition({0.0f, top ? 12.0f : -14.0f});
     wordRect.SetSizeDelta({640.0f, top ? 96.0f : 70.0f});
-    AddText(word, top ? "NAVAL" : "BATTLE", top ? 84.0f : 54.0f, top ? Color::White() : Palette::Navy,
-            top ? Engine::TextAnchor::LowerCenter : Engine::TextAnchor::UpperCenter);
+    Localize(AddText(word, "", top ? 84.0f : 54.0f, top ? Color::White() : Palette::Navy,
+                     top ? Engine::TextAnchor::LowerCenter : Engine::TextAnchor::UpperCenter),
+             top ? "QX_GAME_TITLE_TOP" : "QX_GAME_TITLE_BOTTOM");
     // A deeper pink lip where the two shutters meet.
     GameObject& lip = Child(shutter, "Lip");
     auto& lipRect = lip.AddComponent<Engine::RectTransform>();

@@ -1,7 +1,8 @@
 #include "GameModules/Scenes/MessagePopupController.h"
 
+#include "Engine/Core/GameObject.h"
 #include "Engine/UI/Text.h"
-#include "TarnModules/Localization/Localization.h"
+#include "TarnModules/Localization/LocalizedText.h"
 
 namespace Game
 {
@@ -16,8 +17,18 @@ void MessagePopupController::Play(const std::shared_ptr<const Engine::AnimationC
 
 void MessagePopupController::OnAwake()
 {
-    if (m_message)
-        m_message->SetText(TarnModules::Localization::Localization::GetTranslation(settings().message));
+    // The message follows the player's language while the popup is up.
+    if (Engine::Text* message = m_message.Get())
+    {
+        using TarnModules::Localization::LocalizedText;
+        auto* localized = message->GetComponent<LocalizedText>();
+        if (!localized)
+        {
+            localized = &message->GetGameObject().AddComponent<LocalizedText>();
+            localized->textWidget = message;
+        }
+        localized->SetIdentifier(settings().message);
+    }
     Play(m_apperance);
 }
 

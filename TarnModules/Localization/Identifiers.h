@@ -104,8 +104,10 @@ inline constexpr std::string_view QX_RATE_ME_SEND = "QX_RATE_ME_SEND";
 inline constexpr std::string_view QX_RATE_ME_STORE_NOTE = "QX_RATE_ME_STORE_NOTE";
 inline constexpr std::string_view QX_RATE_ME_SUBMIT = "QX_RATE_ME_SUBMIT";
 inline constexpr std::string_view QX_RATE_ME_NOT_NOW = "QX_RATE_ME_NOT_NOW";
+inline constexpr std::string_view QX_GAME_TITLE_TOP = "QX_GAME_TITLE_TOP";
+inline constexpr std::string_view QX_GAME_TITLE_BOTTOM = "QX_GAME_TITLE_BOTTOM";
 
-inline constexpr std::array<std::string_view, 94> ALL{
+inline constexpr std::array<std::string_view, 96> ALL{
     NO_IDENTIFIER,
     QX_SHOP,
     QX_TRAINING,
@@ -200,6 +202,8 @@ inline constexpr std::array<std::string_view, 94> ALL{
     QX_RATE_ME_STORE_NOTE,
     QX_RATE_ME_SUBMIT,
     QX_RATE_ME_NOT_NOW,
+    QX_GAME_TITLE_TOP,
+    QX_GAME_TITLE_BOTTOM,
 };
 
 } // namespace TarnModules::Localization::Identifiers

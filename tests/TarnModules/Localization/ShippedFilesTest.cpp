@@ -132,24 +132,38 @@ TEST(ShippedTranslations, EveryIdentifierHasAMeaningInEveryLanguage)
     }
 }
 
-// Each line of a language file names the identifier its value belongs to (outside the
-// quotes, where the reader skips it), so a line out of place is caught here.
-TEST(ShippedTranslations, EveryLineIsLabelledWithItsIdentifierInOrder)
+// Before each meaning a language file names the identifier it belongs to (outside the quotes,
+// where the reader skips it), so a meaning out of place is caught here.
+std::vector<std::string> LabelsOf(const std::string& text)
+{
+    std::vector<std::string> labels;
+    size_t at = 0;
+    while (true)
+    {
+        const size_t open = text.find('"', at);
+        if (open == std::string::npos)
+            return labels;
+        std::string label = text.substr(at, open - at);
+        label.erase(0, label.find_first_not_of(" \t\r\n"));
+        label.erase(label.find_last_not_of(" \t\r\n") + 1);
+        labels.push_back(label);
+        size_t close = open + 1;
+        while ((close = text.find('"', close)) != std::string::npos && close + 1 < text.size() &&
+               text[close + 1] == '"')
+            close += 2;
+        if (close == std::string::npos)
+            return labels;
+        at = close + 1;
+    }
+}
+
+TEST(ShippedTranslations, EveryMeaningIsLabelledWithItsIdentifierInOrder)
 {
     const Values identifiers = Identifiers();
     for (const std::string& name : LanguageNames())
-    {
-        std::istringstream lines(ReadFile(FOLDER / (name + ".txt")));
-        std::string line;
-        size_t index = 0;
-        while (std::getline(lines, line))
-        {
-            ASSERT_LT(index, identifiers.size()) << name;
-            EXPECT_EQ(line.substr(0, line.find(' ')), identifiers[index]) << name << " line " << index + 1;
-            ++index;
-        }
-        EXPECT_EQ(index, identifiers.size()) << name;
-    }
+        EXPECT_EQ(LabelsOf(ReadFile(FOLDER / (name + ".txt"))), identifiers) << name;
+    // The labels are outside the values: the reader sees only the meanings.
+    EXPECT_EQ(LabelsOf("A \"x\"\"y\"\nB \"two\nlines\"\n"), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(ShippedTranslations, EachLanguageNamesItselfInItsOwnWords)
@@ -196,8 +210,9 @@ TEST(ShippedTranslations, TheShippedFontHasAGlyphForEveryCharacter)
         for (const std::string& name : LanguageNames())
             for (const std::string& meaning : ReadValues(name))
                 for (const char32_t c : Engine::DecodeUtf8(meaning))
-                    EXPECT_NE(FT_Get_Char_Index(face, c), 0u)
-                        << font << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of " << name;
+                    if (c != U'\n') // a line break is layout, not a glyph
+                        EXPECT_NE(FT_Get_Char_Index(face, c), 0u)
+                            << font << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of " << name;
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
