@@ -1,11 +1,13 @@
-// The match scene drawn through SDL with unsafe margins, in both orientations: every button
-// and text of the screen-space interface (the HUD and the result panel) lies inside the safe
-// rectangle, and the picture shows the restart button's face and the energy panel there.
+// The match (with its result panel up), the lobby, the ship editor and the name entry drawn
+// through SDL with unsafe margins, in both orientations: every button and text of the
+// screen-space interface is drawn inside the safe rectangle, and each button's face is in
+// the picture where its layout puts it.
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/Screen.h"
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Engine/UI/Button.h"
+#include "Engine/UI/InputField.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Game/Content/MatchScenes.h"
@@ -41,6 +43,7 @@ using Engine::Screen;
 struct Case
 {
     const char* name;
+    const char* scene;
     int width, height;
     Engine::ScreenMargins margins; // left, top, right, bottom pixels
 };
@@ -71,7 +74,7 @@ protected:
         ASSERT_EQ(Screen::Width(), c.width);
         Screen::SetSafeAreaMargins(c.margins);
         Game::Preloading::BeforeSceneLoad();
-        (void)Engine::SceneManager::Instance().LoadSceneAsync(Game::MatchScenes::GAMEPLAY_SCENE);
+        (void)Engine::SceneManager::Instance().LoadSceneAsync(c.scene);
         m_app->RunFrames(3);
     }
     void TearDown() override
@@ -145,10 +148,17 @@ protected:
 TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
 {
     Engine::World& world = m_app->GetWorld();
-    ASSERT_NE(world.FindObjectOfType<Game::ResultScreenPanel>(), nullptr);
-    Game::IEventBus* bus = Game::Services::Get<Game::IEventBus>();
-    ASSERT_NE(bus, nullptr);
-    bus->Post(Game::OnGameFinished{true, Game::PlayerId::LocalPlayer}); // the result panel shows
+    const bool match = std::string(GetParam().scene) == Game::MatchScenes::GAMEPLAY_SCENE;
+    if (match)
+    {
+        ASSERT_NE(world.FindObjectOfType<Game::ResultScreenPanel>(), nullptr);
+        Game::IEventBus* bus = Game::Services::Get<Game::IEventBus>();
+        ASSERT_NE(bus, nullptr);
+        bus->Post(Game::OnGameFinished{true, Game::PlayerId::LocalPlayer}); // the result panel shows
+    }
+    // The name entry shows its button once a name is long enough.
+    if (auto* field = world.FindObjectOfType<Engine::InputField>())
+        field->SetText("Captain Nemo");
     m_app->RunFrames(2); // the safe areas lay themselves out in the next frame
     Draw();
 
@@ -176,13 +186,22 @@ TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
         ++checked;
         const Rect r = button->GetComponent<Engine::RectTransform>()->ScreenRect();
         EXPECT_TRUE(Inside(r, safe)) << "button \"" << button->GetGameObject().Name() << "\" reaches out";
-        // The face is drawn where the layout put it: the button's gold in its middle.
-        const Pixel face = At(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height * 0.8f));
-        EXPECT_TRUE(face.r > 200 && face.g > 120 && face.b < 140)
-            << "button face " << face.r << "," << face.g << "," << face.b;
+        // The face is drawn where the layout put it: its fill, a little shaded, inside its left
+        // end, clear of the label and of the shine on its upper half.
+        const Engine::Graphic* target = button->TargetGraphic();
+        ASSERT_NE(target, nullptr);
+        const Engine::Color fill = target->GetColor();
+        const Pixel face =
+            At(static_cast<int>(r.x + r.height * 0.5f), static_cast<int>(r.y + r.height * 0.3f));
+        const auto near = [](int seen, float wanted)
+        { return seen <= wanted * 255.0f + 25.0f && seen >= wanted * 255.0f * 0.7f - 25.0f; };
+        EXPECT_TRUE(near(face.r, fill.r) && near(face.g, fill.g) && near(face.b, fill.b))
+            << "button \"" << button->GetGameObject().Name() << "\" face " << face.r << "," << face.g << ","
+            << face.b << " for a fill of " << fill.r << "," << fill.g << "," << fill.b;
     }
-    EXPECT_GE(checked, 3); // the result title, the restart button and its label at least
-
+    EXPECT_GE(checked, 3); // a title, a button and its label at least
+    if (!match)
+        return;
     auto* energy = world.FindObjectOfType<Game::GameplayEnergyPanel>();
     ASSERT_NE(energy, nullptr);
     const Rect panel = energy->GetComponent<Engine::RectTransform>()->ScreenRect();
@@ -221,10 +240,16 @@ TEST(SafeAreaProgramRun, MarginsLargerThanTheScreenAreClampedWithAWarning)
         << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrientations, SafeAreaScreenshotTest,
-                         ::testing::Values(Case{"Landscape", 1280, 720, {90, 30, 40, 70}},
-                                           Case{"Portrait", 720, 1280, {0, 110, 0, 80}}),
-                         [](const ::testing::TestParamInfo<Case>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BothOrientations, SafeAreaScreenshotTest,
+    ::testing::Values(Case{"MatchLandscape", "GameplayScene", 1280, 720, {90, 30, 40, 70}},
+                      Case{"MatchPortrait", "GameplayScene", 720, 1280, {0, 110, 0, 80}},
+                      Case{"LobbyLandscape", "LobbyScene", 1280, 720, {90, 30, 40, 70}},
+                      Case{"LobbyPortrait", "LobbyScene", 720, 1280, {0, 110, 0, 80}},
+                      Case{"EditorLandscape", "ShipEditorScene", 1280, 720, {90, 30, 40, 70}},
+                      Case{"EditorPortrait", "ShipEditorScene", 720, 1280, {0, 110, 0, 80}},
+                      Case{"NameLandscape", "NameInputScene", 1280, 720, {90, 30, 40, 70}},
+                      Case{"NamePortrait", "NameInputScene", 720, 1280, {0, 110, 0, 80}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
