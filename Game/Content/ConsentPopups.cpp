@@ -8,6 +8,7 @@
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
+#include "Game/Presentation/LocalizedLabel.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "Game/Presentation/ScreenLooks.h"
 #include "TarnModules/UserConsent/UserConsentModule.h"
@@ -26,19 +27,18 @@ using ScreenLooks::Palette;
 using TarnModules::UserConsent::AUserConsentPopup;
 using TarnModules::UserConsent::EConsent;
 
-// The popups' words, in one place.
+// The popups' words, by their localization identifiers (the meanings are in
+// resources/Localization).
 namespace Texts
 {
-constexpr const char* TERMS_TITLE = "Before you sail";
-constexpr const char* TERMS_BODY =
-    "Please read and accept our Terms of Service and Privacy Policy to play Naval Battle.";
-constexpr const char* TERMS_ACCEPT = "Accept";
-constexpr const char* TERMS_DENY = "Decline";
-constexpr const char* ADS_TITLE = "Ads that suit you";
-constexpr const char* ADS_BODY = "We and our partners can use your device's advertising ID to show ads you "
-                                 "may like. You can change this later.";
-constexpr const char* ADS_ACCEPT = "Allow";
-constexpr const char* ADS_DENY = "Don't allow";
+constexpr const char* TERMS_TITLE = "QX_TERMS_TITLE";
+constexpr const char* TERMS_BODY = "QX_TERMS_TEXT";
+constexpr const char* TERMS_ACCEPT = "QX_ACCEPT";
+constexpr const char* TERMS_DENY = "QX_DECLINE";
+constexpr const char* ADS_TITLE = "QX_ADS_TITLE";
+constexpr const char* ADS_BODY = "QX_ADS_TEXT";
+constexpr const char* ADS_ACCEPT = "QX_ALLOW";
+constexpr const char* ADS_DENY = "QX_DONT_ALLOW";
 } // namespace Texts
 
 GameObject& Child(GameObject& parent, const char* name)
@@ -71,11 +71,13 @@ void BuildPopup(GameObject& root, const char* title, const char* body, const cha
     GameObject& heading = Child(card, "Title");
     heading.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f},
                                                            {560.0f, 70.0f});
-    ScreenLooks::AddText(heading, title, 48.0f, Palette::PinkDeep);
+    Localize(ScreenLooks::AddText(heading, title, 48.0f, Palette::PinkDeep), title);
     GameObject& question = Child(card, "Question");
     question.AddComponent<Engine::RectTransform>().SetFixed({0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f},
                                                             {560.0f, 190.0f});
-    ScreenLooks::AddText(question, body, 32.0f, Palette::Navy, Engine::TextAnchor::MiddleCenter, false);
+    Localize(
+        ScreenLooks::AddText(question, body, 32.0f, Palette::Navy, Engine::TextAnchor::MiddleCenter, false),
+        body);
 
     const Engine::Ref<AUserConsentPopup> self(&popup);
     const auto answer = [self](EConsent consent)
@@ -86,12 +88,16 @@ void BuildPopup(GameObject& root, const char* title, const char* body, const cha
                 self->Close(consent);
         };
     };
-    ScreenLooks::AddButton(card, ACCEPT_BUTTON, accept, {0.5f, 0.0f}, {0.5f, 0.0f}, {145.0f, 40.0f},
-                           {270.0f, 100.0f}, Palette::Gold, Palette::Navy, 42.0f)
-        .onClick.AddListener(answer(EConsent::ACCEPT));
-    ScreenLooks::AddButton(card, DENY_BUTTON, deny, {0.5f, 0.0f}, {0.5f, 0.0f}, {-145.0f, 40.0f},
-                           {270.0f, 100.0f}, Palette::Navy, Color::White(), 36.0f)
-        .onClick.AddListener(answer(EConsent::DENY));
+    Engine::Button& acceptButton =
+        ScreenLooks::AddButton(card, ACCEPT_BUTTON, accept, {0.5f, 0.0f}, {0.5f, 0.0f}, {145.0f, 40.0f},
+                               {270.0f, 100.0f}, Palette::Gold, Palette::Navy, 42.0f);
+    LocalizeAllTexts(acceptButton.GetGameObject(), accept);
+    acceptButton.onClick.AddListener(answer(EConsent::ACCEPT));
+    Engine::Button& denyButton =
+        ScreenLooks::AddButton(card, DENY_BUTTON, deny, {0.5f, 0.0f}, {0.5f, 0.0f}, {-145.0f, 40.0f},
+                               {270.0f, 100.0f}, Palette::Navy, Color::White(), 36.0f);
+    LocalizeAllTexts(denyButton.GetGameObject(), deny);
+    denyButton.onClick.AddListener(answer(EConsent::DENY));
     ScreenLooks::AddButton(card, CANCEL_BUTTON, "X", {1.0f, 1.0f}, {0.5f, 0.5f}, {-18.0f, -18.0f},
                            {84.0f, 84.0f}, Palette::Pink, Color::White(), 40.0f)
         .onClick.AddListener(answer(EConsent::CANCEL));

@@ -106,8 +106,16 @@ inline constexpr std::string_view QX_RATE_ME_SUBMIT = "QX_RATE_ME_SUBMIT";
 inline constexpr std::string_view QX_RATE_ME_NOT_NOW = "QX_RATE_ME_NOT_NOW";
 inline constexpr std::string_view QX_GAME_TITLE_TOP = "QX_GAME_TITLE_TOP";
 inline constexpr std::string_view QX_GAME_TITLE_BOTTOM = "QX_GAME_TITLE_BOTTOM";
+inline constexpr std::string_view QX_TERMS_TITLE = "QX_TERMS_TITLE";
+inline constexpr std::string_view QX_TERMS_TEXT = "QX_TERMS_TEXT";
+inline constexpr std::string_view QX_ACCEPT = "QX_ACCEPT";
+inline constexpr std::string_view QX_DECLINE = "QX_DECLINE";
+inline constexpr std::string_view QX_ADS_TITLE = "QX_ADS_TITLE";
+inline constexpr std::string_view QX_ADS_TEXT = "QX_ADS_TEXT";
+inline constexpr std::string_view QX_ALLOW = "QX_ALLOW";
+inline constexpr std::string_view QX_DONT_ALLOW = "QX_DONT_ALLOW";
 
-inline constexpr std::array<std::string_view, 96> ALL{
+inline constexpr std::array<std::string_view, 104> ALL{
     NO_IDENTIFIER,
     QX_SHOP,
     QX_TRAINING,
@@ -204,6 +212,14 @@ inline constexpr std::array<std::string_view, 96> ALL{
     QX_RATE_ME_NOT_NOW,
     QX_GAME_TITLE_TOP,
     QX_GAME_TITLE_BOTTOM,
+    QX_TERMS_TITLE,
+    QX_TERMS_TEXT,
+    QX_ACCEPT,
+    QX_DECLINE,
+    QX_ADS_TITLE,
+    QX_ADS_TEXT,
+    QX_ALLOW,
+    QX_DONT_ALLOW,
 };
 
 } // namespace TarnModules::Localization::Identifiers

@@ -5,12 +5,14 @@
 #include "Engine/Scenes/Templates.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
+#include "Game/Content/ConsentPopups.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Ships/LobbySceneController.h"
 #include "Game/Ships/ShipEditorSceneController.h"
 #include "GameModules/Scenes/MessagePopupController.h"
 #include "GameModules/Scenes/NameInputSceneController.h"
 #include "GameModules/Scenes/PinkTransitionController.h"
+#include "GameModules/Scenes/Scenes.h"
 #include "TarnModules/Localization/Localization.h"
 #include "TarnModules/Localization/LocalizedText.h"
 #include "TarnModules/Localization/Translator.h"
@@ -80,8 +82,9 @@ protected:
 TEST_F(LocalizedScreensTest, EveryScreenTextIsTranslatedAndFitsInEveryLanguage)
 {
     const char* const scenes[] = {
-        Game::LobbySceneController::SCENE_NAME, Game::ShipEditorSceneController::SCENE_NAME,
-        Game::NameInputSceneController::SCENE_NAME, Game::MatchScenes::GAMEPLAY_SCENE};
+        Game::LobbySceneController::SCENE_NAME,     Game::ShipEditorSceneController::SCENE_NAME,
+        Game::NameInputSceneController::SCENE_NAME, Game::MatchScenes::GAMEPLAY_SCENE,
+        Game::ConsentPopups::LEGAL_TERMS_SCENE,     Game::ConsentPopups::PERSONALIZED_ADS_SCENE};
     for (const auto [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
     {
         Engine::Screen::SetSize(width, height);
@@ -103,6 +106,26 @@ TEST_F(LocalizedScreensTest, EveryScreenTextIsTranslatedAndFitsInEveryLanguage)
             }
         }
     }
+}
+
+TEST_F(LocalizedScreensTest, AMessagePopupShowsItsMessageInThePlayersLanguage)
+{
+    (void)Engine::SceneManager::Instance().LoadSceneAsync(Game::LobbySceneController::SCENE_NAME);
+    ASSERT_TRUE(RunUntil([this] { return IsShown<Game::LobbySceneController>(); }));
+    auto settings = std::make_shared<Game::MessagePopupSettings>();
+    settings->message = "QX_MATCHMAKING_ERROR";
+    ASSERT_TRUE(
+        (Game::Scenes::OpenPopup<Game::MessagePopupController, Game::MessagePopupSettings>(settings)));
+    ASSERT_TRUE(RunUntil([this] { return Find<Game::MessagePopupController>() != nullptr; }));
+    RunFrames(30);
+    const Engine::Text* message = Find<Game::MessagePopupController>()->m_message.Get();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetText(), Localization::GetTranslation("QX_MATCHMAKING_ERROR"));
+    ASSERT_TRUE(Localization::SetLanguage("Russian", false));
+    EXPECT_EQ(message->GetText(), "Не удалось найти матч. Проверьте подключение и попробуйте снова.");
+    int localized = 0;
+    CheckTexts("MessagePopup Russian", localized);
+    EXPECT_GT(localized, 2);
 }
 
 } // namespace
