@@ -169,9 +169,15 @@ void BuildAttachmentButton(GameObject& root)
     auto& button = root.AddComponent<SelectableAttachment>();
     GameObject& picture = Make("Picture", {0.0f, 0.06f, 0.05f}, &root.GetTransform());
     picture.GetTransform().SetLocalScale(Vector3(1.3f));
+    auto& upright = picture.AddComponent<ScreenLooks::UprightChild>();
+    upright.landscapeOffset = upright.portraitOffset = {0.0f, 0.06f, 0.05f};
     button.m_attachmentContainer = &picture.GetTransform();
     // The cost under the tile, on a little canvas of its own pinned to the tile's edge.
     GameObject& holder = Make("CostLabel", {0.0f, 0.0f, -0.62f}, &root.GetTransform());
+    // Under the tile in a row, before it (towards the ship) in a column.
+    auto& labelPlace = holder.AddComponent<ScreenLooks::UprightChild>();
+    labelPlace.portraitOffset = {0.0f, 0.0f, -0.62f};
+    labelPlace.landscapeOffset = {-0.95f, 0.0f, 0.0f};
     holder.AddComponent<Engine::RectTransform>();
     holder.AddComponent<Engine::Canvas>().SetSortOrder(20);
     auto& scaler = holder.AddComponent<Engine::CanvasScaler>();
@@ -186,7 +192,13 @@ void BuildAttachmentButton(GameObject& root)
     button.m_energyText = &cost;
 }
 
-std::vector<Vector3> EditorPoints(int buttons, float offset)
+// Tall screens show the row of buttons under the ship; wide ones stand it up as a column on
+// the ship's right (the row turned a quarter about the vertical, the first button on top).
+constexpr Vector3 ROW_UNDER_THE_SHIP{0.0f, DECK_HEIGHT + 0.1f, BUTTON_ROW_Z};
+constexpr Vector3 COLUMN_BESIDE_THE_SHIP{3.5f, DECK_HEIGHT + 0.1f, 0.2f};
+constexpr float COLUMN_YAW = 90.0f;
+
+std::vector<Vector3> EditorPoints(int buttons, float offset, bool column)
 {
     std::vector<Vector3> points;
     // The largest hull on its raft...
@@ -194,11 +206,12 @@ std::vector<Vector3> EditorPoints(int buttons, float offset)
         for (float z : {-1.6f, 1.7f})
             for (float y : {0.0f, 0.8f})
                 points.emplace_back(Vector3(x, y, z) * SHIP_SCALE + Vector3(0.0f, DECK_HEIGHT, 0.2f));
-    // ...and the whole row of buttons with their cost labels.
+    // ...and every button with its cost label.
     const float half = 0.5f * offset * static_cast<float>(std::max(buttons - 1, 0)) + 0.5f;
-    for (float x : {-half, half})
-        for (float z : {BUTTON_ROW_Z - 0.95f, BUTTON_ROW_Z + 0.45f})
-            points.emplace_back(x, 0.0f, z);
+    for (float along : {-half, half})
+        for (float across : {column ? -1.4f : -1.0f, 0.5f})
+            points.push_back(column ? COLUMN_BESIDE_THE_SHIP + Vector3(across, 0.0f, along)
+                                    : ROW_UNDER_THE_SHIP + Vector3(along, 0.0f, across));
     return points;
 }
 
@@ -346,7 +359,8 @@ EditorObjects BuildEditor()
     Engine::Camera& camera = AddCamera({0.0f, 9.0f, -7.0f}, {0.0f, 0.0f, -0.3f}, Palette::Sky);
     auto& fit = camera.GetGameObject().AddComponent<ScreenLooks::FitCameraToPoints>();
     fit.target = {0.0f, 0.0f, -0.3f};
-    fit.points = EditorPoints(buttons, offset);
+    fit.points = EditorPoints(buttons, offset, true);
+    fit.portraitPoints = EditorPoints(buttons, offset, false);
     fit.insetTop = 130.0f;
     fit.insetBottom = 110.0f;
     fit.Fit();
@@ -358,8 +372,12 @@ EditorObjects BuildEditor()
     GameObject& effects = Make("Effects");
     GameObject& preview = Make("AttachmentPreview");
     preview.GetTransform().SetLocalScale(Vector3(SHIP_SCALE));
-    GameObject& row = Make("AttachmentButtons", {0.0f, DECK_HEIGHT + 0.1f, BUTTON_ROW_Z});
+    GameObject& row = Make("AttachmentButtons", ROW_UNDER_THE_SHIP);
     objects.buttonRow = &row.GetTransform();
+    auto& rowLayout = row.AddComponent<ScreenLooks::OrientationLayout>();
+    rowLayout.entries.push_back(
+        {&row.GetTransform(), COLUMN_BESIDE_THE_SHIP, ROW_UNDER_THE_SHIP, COLUMN_YAW, 0.0f});
+    rowLayout.Apply();
 
     GameObject& canvas = ScreenLooks::AddScreenCanvas("EditorCanvas", 10);
     GameObject& surface = ScreenLooks::AddInputSurface(canvas, "EditingArea");

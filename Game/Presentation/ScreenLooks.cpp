@@ -190,13 +190,26 @@ void FitCameraToPoints::LateUpdate()
         Fit();
 }
 
+void UprightChild::Apply()
+{
+    Engine::Transform& self = GetTransform();
+    const Engine::Transform* parent = self.Parent();
+    const Vector3 base = parent ? parent->Position() : Vector3(0.0f);
+    self.SetPositionAndRotation(base + (IsPortrait() ? portraitOffset : landscapeOffset),
+                                Engine::IdentityRotation);
+}
+
 void OrientationLayout::Apply()
 {
     const int orientation = IsPortrait() ? 1 : 0;
     m_applied = orientation;
     for (const Entry& entry : entries)
         if (entry.transform)
+        {
             entry.transform->SetLocalPosition(orientation == 1 ? entry.portrait : entry.landscape);
+            entry.transform->SetLocalRotation(
+                Engine::EulerDegrees(0.0f, orientation == 1 ? entry.portraitYaw : entry.landscapeYaw, 0.0f));
+        }
 }
 
 void OrientationLayout::LateUpdate()

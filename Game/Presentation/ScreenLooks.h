@@ -101,6 +101,8 @@ public:
         Engine::Ref<Engine::Transform> transform;
         Engine::Vector3 landscape{0.0f}; // local positions
         Engine::Vector3 portrait{0.0f};
+        float landscapeYaw = 0.0f; // degrees about the vertical
+        float portraitYaw = 0.0f;
     };
     std::vector<Entry> entries;
 
@@ -113,6 +115,19 @@ private:
 };
 
 [[nodiscard]] bool IsPortrait() noexcept;
+
+// Keeps an object upright at an offset from its parent in world space, whatever the parent's
+// turn: a button's picture and label stay readable when its row stands up as a column.
+class UprightChild final : public Engine::Component
+{
+public:
+    Engine::Vector3 landscapeOffset{0.0f}; // world units from the parent
+    Engine::Vector3 portraitOffset{0.0f};
+
+    void Apply();
+    void Start() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+};
 
 // ---- Panels, texts and buttons
 // A rounded rectangle `radius` canvas units round at the corners.

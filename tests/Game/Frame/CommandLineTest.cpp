@@ -156,4 +156,25 @@ TEST(CommandLineTest, ReadsTheRealtimeOptions)
     EXPECT_NE(Game::UsageText().find("--realtime HOST:PORT"), std::string::npos);
 }
 
+TEST(CommandLineTest, ReadsTheScreenSize)
+{
+    const auto wide = Parse({"--size", "1280x720"});
+    ASSERT_TRUE(wide.Succeeded()) << wide.error;
+    ASSERT_TRUE(wide.options.size);
+    EXPECT_EQ(wide.options.size->width, 1280);
+    EXPECT_EQ(wide.options.size->height, 720);
+    const auto tall = Parse({"--size=720x1280"});
+    ASSERT_TRUE(tall.options.size);
+    EXPECT_EQ(tall.options.size->width, 720);
+    EXPECT_EQ(tall.options.size->height, 1280);
+    EXPECT_FALSE(Parse({}).options.size);
+    for (const char* bad : {"1280", "1280x", "x720", "1280X720", "10x720", "1280x9000", "-1280x720", "1280x720x3", ""})
+    {
+        const auto result = Parse({"--size", bad});
+        EXPECT_FALSE(result.Succeeded()) << bad;
+        EXPECT_NE(result.error.find("for --size"), std::string::npos) << result.error;
+    }
+    EXPECT_NE(Game::UsageText().find("--size WxH"), std::string::npos);
+}
+
 } // namespace

@@ -226,14 +226,12 @@ TEST_F(ShipEditorTest, PreviewSnapsOnlyToFreeSlotsWithinTheCaptureDistance)
 TEST_F(ShipEditorTest, OfTwoFreeSlotsAtTheSameDistanceTheLaterOneWins)
 {
     OpenEditorOn(0);
-    // A frigate at its sea size: its slots 1 and 2 lie 0.7 apart, both within capture of the
-    // point halfway between them.
-    m_editor->m_shipParent->SetLocalScale(Engine::Vector3(1.0f));
-    DragAndDrop().m_attachmentPreviewContainer->SetLocalScale(Engine::Vector3(1.0f));
+    // A frigate whose slot 2 is put exactly where slot 1 is: every pointer is then equally far
+    // from both, to the last bit.
     Show(ShipDef(1, {}));
-    const Engine::Vector3 middle =
-        0.5f * (ShownShip().AttachmentSlots()[1]->Position() + ShownShip().AttachmentSlots()[2]->Position());
-    Drag(Tile(BUMPER), ScreenPoint(middle));
+    const auto& slots = ShownShip().AttachmentSlots();
+    slots[2]->SetPosition(slots[1]->Position());
+    Drag(Tile(BUMPER), Slot(1) + Engine::Vector2(3.0f, 2.0f));
     EXPECT_EQ(Def(), ShipDef(1, {{BUMPER, 2}}));
 }
 
