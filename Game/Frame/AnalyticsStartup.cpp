@@ -42,7 +42,7 @@ std::vector<std::string> MatchSceneNames()
 
 bool AnalyticsStartup::WantedFor(const ProgramOptions& options) noexcept
 {
-    return !(options.headless && options.matches) && !options.leaderboard && !options.findRoom;
+    return !(options.headless && options.matches) && !options.leaderboard;
 }
 
 AnalyticsStartup::AnalyticsStartup(const ProgramOptions& options)

@@ -5,13 +5,17 @@
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "External/Realtime/Network/NetworkSession.h"
+#include "Game/Analytics/AnalyticsTracker.h"
+#include "Game/Frame/AnalyticsStartup.h"
 #include "Game/Frame/Preloading.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Online/NetworkManager.h"
 #include "GameModules/Online/PlayerNames.h"
+#include "TarnModules/Analytics/AnalyticsModule.h"
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -21,6 +25,7 @@ namespace
 {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+constexpr std::chrono::seconds ANALYTICS_WAIT{3}; // longest the search waits for analytics
 
 // Prints what the room does, line by line, as it happens.
 class RoomReporter final : public Realtime::IClientListener
@@ -127,6 +132,15 @@ int RunFindRoom(const ProgramOptions& options, std::ostream& out, std::ostream& 
         return EXIT_STATUS_FAILURE;
     }
     RoomReporter reporter(Realtime::NetworkSession::Current().Client(), out);
+    // The search is reported to analytics, which starts half a second into the run: the
+    // search waits for it (a few seconds at most), so that its first event is heard.
+    AnalyticsStartup analytics(options);
+    std::optional<std::chrono::steady_clock::time_point> searchStarted;
+    const auto searchSeconds = [&]
+    {
+        return static_cast<int32_t>(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - *searchStarted).count());
+    };
     // Frames at the headless step, paced to the wall clock, so that the game's real time
     // (and with it the 2-second reconnection) runs at the speed of the world outside.
     const auto start = std::chrono::steady_clock::now();
@@ -143,15 +157,30 @@ int RunFindRoom(const ProgramOptions& options, std::ostream& out, std::ostream& 
         if (reporter.RoomWasFull())
         {
             out << "find-room: the room is full" << std::endl;
+            if (searchStarted)
+                AnalyticsTracker::Instance().TrackMatchmakingSucceeded(searchSeconds(), "");
+            analytics.FinishDeliveries();
             return EXIT_STATUS_OK;
         }
-        if (manager->IsConnected() && reporter.WantsRoom())
+        const bool analyticsReady = TarnModules::Analytics::AnalyticsModule::IsInitialized() ||
+                                    std::chrono::steady_clock::now() - start > ANALYTICS_WAIT;
+        if (manager->IsConnected() && reporter.WantsRoom() && analyticsReady)
+        {
+            if (!searchStarted)
+            {
+                searchStarted = std::chrono::steady_clock::now();
+                AnalyticsTracker::Instance().TrackMatchmakingStarted();
+            }
             manager->JoinRandomRoom();
+        }
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(FRAME_SECONDS));
         std::this_thread::sleep_until(next);
     }
     out << "find-room: no full room after " << options.findRoomSeconds << " s" << std::endl;
+    if (searchStarted)
+        AnalyticsTracker::Instance().TrackMatchmakingFailed(searchSeconds(), "timeout");
+    analytics.FinishDeliveries();
     return EXIT_STATUS_FAILURE;
 }
 
