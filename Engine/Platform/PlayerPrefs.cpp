@@ -239,9 +239,14 @@ bool PrefsStore::LoadValues()
     return step == SQLITE_DONE;
 }
 
+namespace
+{
+bool g_keepInMemory = false; // set by KeepInMemory, never cleared
+} // namespace
+
 bool PrefsStore::Save()
 {
-    if (!m_pendingDeleteAll && m_pending.empty())
+    if (g_keepInMemory || (!m_pendingDeleteAll && m_pending.empty()))
         return true;
     // The folder may have become writable since the last try.
     if ((!m_db || sqlite3_db_readonly(m_db, "main") != 0) &&
@@ -367,6 +372,11 @@ void PlayerPrefs::DeleteKey(std::string_view key)
 void PlayerPrefs::DeleteAll()
 {
     PrefsStore::Current().DeleteAll();
+}
+
+void PlayerPrefs::KeepInMemory() noexcept
+{
+    g_keepInMemory = true;
 }
 
 bool PlayerPrefs::Save()

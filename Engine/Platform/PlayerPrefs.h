@@ -30,6 +30,10 @@ public:
     // Writes every change since the last successful Save in one transaction. False when the
     // changes could not be written; they stay in memory and the next Save tries again.
     static bool Save();
+    // From now on this process writes nothing: Save keeps the changes in memory and answers
+    // true. For a process forked to play one match, which must not write through the
+    // database connection it inherited from its parent.
+    static void KeepInMemory() noexcept;
 
     // The database file of the current data folder.
     [[nodiscard]] static std::filesystem::path DatabasePath();

@@ -124,6 +124,8 @@ const std::vector<OptionRule>& Rules()
          TextSetter("--data-dir", &ProgramOptions::dataDir)},
         {"--matches", "N", "play N headless matches (N >= 1)", nullptr,
          IntegerSetter<int>("--matches", &ProgramOptions::matches, 1, "a whole number, 1 or more")},
+        {"--jobs", "J", "play up to J headless matches at once (default: one per core)", nullptr,
+         IntegerSetter<int>("--jobs", &ProgramOptions::jobs, 1, "a whole number, 1 or more")},
         {"--scene", "NAME", "open scene NAME first instead of \"StartupScene\"", nullptr,
          TextSetter("--scene", &ProgramOptions::scene)},
         {"--screenshot", "FILE", "save one frame as a PNG file", nullptr,

@@ -1,13 +1,16 @@
 #include "Game/Frame/HeadlessMatches.h"
 
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/World.h"
 #include "Engine/Platform/HeadlessBackend.h"
+#include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Engine/UI/RectTransform.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Content/ScreenScenes.h"
+#include "Game/Frame/BalanceSummary.h"
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/GameSceneController.h"
 #include "Game/Match/Passive.h"
@@ -23,8 +26,17 @@
 #include "GameModules/Scenes/StartupSceneController.h"
 
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <unordered_set>
@@ -176,24 +188,205 @@ MatchReport HeadlessMatches::PlayOne()
     return report;
 }
 
-std::vector<MatchReport> HeadlessMatches::Play(int count, std::ostream& out)
+uint64_t HeadlessMatches::MatchSeed(uint64_t runSeed, int number) noexcept
 {
-    std::vector<MatchReport> reports;
-    const auto wallStart = std::chrono::steady_clock::now();
+    // splitmix64 of the pair: neighbouring numbers give unrelated seeds.
+    uint64_t z = runSeed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(number) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+namespace
+{
+
+// What a forked match sends back through its pipe: one write, below PIPE_BUF, so it arrives
+// whole or not at all.
+struct WorkerResult
+{
+    int32_t ok = 0;
+    int32_t winnerPlayerId = 0;
     double gameSeconds = 0.0;
-    int wins[3] = {0, 0, 0};
-    for (int i = 1; i <= count; ++i)
+    int32_t launchedByPlayer = 0;
+    int32_t launchedByBot = 0;
+    char scene[64]{};
+    char error[256]{};
+};
+static_assert(sizeof(WorkerResult) <= PIPE_BUF);
+
+void CopyText(char* target, size_t size, const std::string& text)
+{
+    const size_t length = std::min(size - 1, text.size());
+    std::memcpy(target, text.data(), length);
+    target[length] = '\0';
+}
+
+struct Worker
+{
+    pid_t pid = -1;
+    int fd = -1;
+    int index = 0; // 0-based match index
+};
+
+// Reads the worker's result and reaps it. A worker that died without writing is a failure.
+WorkerResult Collect(const Worker& worker)
+{
+    WorkerResult result;
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&result);
+    while (got < sizeof(result))
     {
-        reports.push_back(PlayOne());
-        const MatchReport& report = reports.back();
-        gameSeconds += report.gameSeconds;
-        ++wins[report.winnerPlayerId >= 0 && report.winnerPlayerId <= 2 ? report.winnerPlayerId : 0];
-        out << FormatLine(i, report) << '\n' << std::flush;
+        const ssize_t n = ::read(worker.fd, bytes + got, sizeof(result) - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(worker.fd);
+    int status = 0;
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (got != sizeof(result))
+    {
+        result = WorkerResult{};
+        const std::string why = WIFSIGNALED(status)
+                                    ? fmt::format("died of signal {}", WTERMSIG(status))
+                                    : fmt::format("exited with status {}", WEXITSTATUS(status));
+        CopyText(result.error, sizeof(result.error), fmt::format("match {} {}", worker.index + 1, why));
+    }
+    return result;
+}
+
+void StopAll(std::vector<Worker>& workers)
+{
+    for (const Worker& worker : workers)
+    {
+        ::kill(worker.pid, SIGKILL);
+        ::close(worker.fd);
+        int status = 0;
+        ::waitpid(worker.pid, &status, 0);
+    }
+    workers.clear();
+}
+
+} // namespace
+
+std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int jobs, std::ostream& out)
+{
+    ReachLobby();
+    std::vector<std::optional<MatchReport>> done(static_cast<size_t>(std::max(count, 0)));
+    std::vector<MatchReport> reports;
+    std::vector<Worker> running;
+    std::vector<pollfd> polled;
+    const auto wallStart = std::chrono::steady_clock::now();
+    int next = 0;
+    out << std::flush;
+    while (static_cast<int>(reports.size()) < count)
+    {
+        while (static_cast<int>(running.size()) < std::max(jobs, 1) && next < count)
+        {
+            int fds[2];
+            if (::pipe(fds) != 0)
+            {
+                StopAll(running);
+                throw std::runtime_error("cannot start a match: no pipe");
+            }
+            const pid_t pid = ::fork();
+            if (pid < 0)
+            {
+                ::close(fds[0]);
+                ::close(fds[1]);
+                StopAll(running);
+                throw std::runtime_error("cannot start a match: fork failed");
+            }
+            if (pid == 0)
+            {
+                ::close(fds[0]);
+                for (const Worker& worker : running)
+                    ::close(worker.fd);
+                Engine::PlayerPrefs::KeepInMemory();
+                Engine::Random::Seed(MatchSeed(runSeed, next + 1));
+                WorkerResult result;
+                try
+                {
+                    const MatchReport report = PlayOne();
+                    result.ok = 1;
+                    result.winnerPlayerId = report.winnerPlayerId;
+                    result.gameSeconds = report.gameSeconds;
+                    result.launchedByPlayer = report.launchedByPlayer;
+                    result.launchedByBot = report.launchedByBot;
+                    CopyText(result.scene, sizeof(result.scene), report.scene);
+                }
+                catch (const std::exception& e)
+                {
+                    CopyText(result.error, sizeof(result.error), e.what());
+                }
+                [[maybe_unused]] const ssize_t written = ::write(fds[1], &result, sizeof(result));
+                // No destructors and no exit handlers: they belong to the parent.
+                ::_exit(result.ok ? 0 : 1);
+            }
+            ::close(fds[1]);
+            running.push_back({pid, fds[0], next});
+            ++next;
+        }
+
+        polled.clear();
+        for (const Worker& worker : running)
+            polled.push_back({worker.fd, POLLIN, 0});
+        if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+        {
+            StopAll(running);
+            throw std::runtime_error("cannot wait for the matches");
+        }
+        for (size_t i = polled.size(); i-- > 0;)
+        {
+            if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const Worker worker = running[i];
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            const WorkerResult result = Collect(worker);
+            if (!result.ok)
+            {
+                StopAll(running);
+                throw std::runtime_error(result.error);
+            }
+            done[static_cast<size_t>(worker.index)] =
+                MatchReport{result.winnerPlayerId, result.gameSeconds, result.launchedByPlayer,
+                            result.launchedByBot, result.scene};
+        }
+        // The lines go out in order, as soon as every match before them is in.
+        while (reports.size() < done.size() && done[reports.size()])
+        {
+            reports.push_back(*done[reports.size()]);
+            out << FormatLine(static_cast<int>(reports.size()), reports.back()) << '\n' << std::flush;
+        }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x\n", count, wins[1],
-                       wins[2], wins[0], wall > 0.0 ? gameSeconds / wall : 0.0);
+    double gameSeconds = 0.0;
+    int wins[3] = {0, 0, 0};
+    for (const MatchReport& report : reports)
+    {
+        gameSeconds += report.gameSeconds;
+        ++wins[report.winnerPlayerId >= 0 && report.winnerPlayerId <= 2 ? report.winnerPlayerId : 0];
+    }
+    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x {}\n", count, wins[1],
+                       wins[2], wins[0], wall > 0.0 ? gameSeconds / wall : 0.0, FormatBalance(reports));
+    AnnounceFinished(reports);
     return reports;
+}
+
+// The matches were played in other processes; what lasts beyond a match hears of their ends
+// here, once the last has been forked, so that no match started from a changed state.
+void HeadlessMatches::AnnounceFinished(const std::vector<MatchReport>& reports) const
+{
+    IEventBus* bus = Services::Get<IEventBus>();
+    if (!bus)
+        return;
+    for (const MatchReport& report : reports)
+        if (report.winnerPlayerId == 1 || report.winnerPlayerId == 2)
+            bus->Post(OnGameFinished{report.winnerPlayerId == 1, report.winnerPlayerId});
 }
 
 std::string HeadlessMatches::FormatLine(int number, const MatchReport& report)

@@ -39,8 +39,15 @@ public:
     // match to its end, presses restart and waits for the lobby. Throws when a screen does not
     // come up.
     MatchReport PlayOne();
-    // Plays `count` matches, printing "match N: ..." lines and the summary to `out`.
-    std::vector<MatchReport> Play(int count, std::ostream& out);
+    // Plays `count` matches, printing "match N: ..." lines in order and the summary to `out`.
+    // Each match is played by a process forked from this one at the lobby, at most `jobs` at
+    // once, with the generator seeded from MatchSeed(runSeed, N): every match starts from the
+    // same state, so the lines are the same whatever `jobs` is. The forked processes keep
+    // their stored preferences in memory; the finished matches are then announced here, in
+    // order, to whoever listens for finished games (the leaderboard's counts). Throws when a
+    // match fails.
+    std::vector<MatchReport> Play(int count, uint64_t runSeed, int jobs, std::ostream& out);
+    [[nodiscard]] static uint64_t MatchSeed(uint64_t runSeed, int number) noexcept;
 
     // "match 1: winner=player time=93.4 launched=7/6"
     [[nodiscard]] static std::string FormatLine(int number, const MatchReport& report);
@@ -50,6 +57,7 @@ private:
     template <class Condition> void RunUntil(Condition done, const char* what);
     void Press(const char* elementName);
     void AddAutopilot();
+    void AnnounceFinished(const std::vector<MatchReport>& reports) const;
 
     Engine::Application* m_app;
     bool m_onRoad = false; // the start-up scene was opened

@@ -29,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -244,7 +245,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         out << "seed: " << seed << "\n";
         try
         {
-            HeadlessMatches(app).Play(*options.matches, out);
+            const int jobs = options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+            HeadlessMatches(app).Play(*options.matches, seed, jobs, out);
             FinishServerTasks(app);
         }
         catch (const std::exception& e)
