@@ -45,10 +45,13 @@ void BuildBomb(GameObject& root)
     floating.SetArchimedesDelta(0.6f);
     floating.SetDrags(2.0f, 0.1f);
     auto& bomb = root.AddComponent<Bomb>();
-    // In tow it hangs on the tower's bow: light and nearly dragless there, so that the
-    // smallest hull carries it level and straight even when it met it off its centre line.
-    bomb.massInTow = 0.02f;
-    bomb.dragInTow = 0.1f;
+    // In tow it rides on the tower's centre line without weighing on the bow, where its drag
+    // slows the tower (about a third for a skiff) without turning it: the other side can catch
+    // up and fight for it, and the tower still carries it level and straight.
+    bomb.massInTow = 0.3f;
+    bomb.dragInTow = 45.0f;
+    bomb.towOnCentreLine = true;
+    bomb.weighsInTow = false;
     bomb.explosionEffectTemplate = Engine::Templates::Load(EXPLOSION);
     Visuals::DressBomb(root);
 }

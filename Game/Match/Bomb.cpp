@@ -6,6 +6,7 @@
 #include "Engine/Physics/Collision.h"
 #include "Engine/Physics/FixedJoint.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Game/Match/CustomGravity.h"
 #include "Game/Match/FloatingObject.h"
 #include "Game/Match/Health.h"
 #include "Game/Match/InterfaceLinking.h"
@@ -102,6 +103,16 @@ void Bomb::Attach(Ship& target)
     }
     if (m_body && dragInTow >= 0.0f)
         m_body->SetDrag(dragInTow);
+    if (!weighsInTow)
+        if (auto* gravity = GetComponent<CustomGravity>())
+            gravity->SetEnabled(false);
+    if (towOnCentreLine && m_body)
+    {
+        const Engine::Transform& hull = target.GetTransform();
+        Engine::Vector3 local = hull.InverseTransformPoint(GetTransform().Position());
+        local.x = 0.0f;
+        m_body->MovePosition(hull.TransformPoint(local));
+    }
     Engine::FixedJoint& joint = GetGameObject().AddComponent<Engine::FixedJoint>();
     joint.SetConnectedBody(target.GetComponent<Engine::Rigidbody>());
     m_joint = &joint;
@@ -115,6 +126,8 @@ void Bomb::Detach()
         m_floating->SetEnabled(true);
     if (m_body && m_freeMass >= 0.0f)
         m_body->SetMass(m_freeMass);
+    if (auto* gravity = GetComponent<CustomGravity>())
+        gravity->SetEnabled(true);
     m_freeMass = -1.0f;
     // At once: the bomb must float free in this very step, not at the end of the frame.
     if (m_joint)

@@ -33,6 +33,12 @@ public:
     // and turn it. Kilograms and linear drag in tow; below 0 keeps the free bomb's own.
     float massInTow = -1.0f;
     float dragInTow = -1.0f;
+    // The tow point: moved across onto the towing hull's centre line before it is welded, so
+    // that its drag slows the ship without turning it.
+    bool towOnCentreLine = false;
+    // False: its own gravity is off while in tow, so that its mass slows the tower (through
+    // its drag) without weighing on the bow.
+    bool weighsInTow = true;
     // Called when the shown side changes (the colour switcher listens); gets the new side.
     std::function<void(int32_t side)> onSideShown;
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Physics/FixedJoint.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "Game/Match/CustomGravity.h"
 #include "Game/Match/FloatingObject.h"
 #include "Game/Match/Health.h"
 #include "Game/Match/KeepTheBombVisible.h"
@@ -52,6 +53,27 @@ TEST_F(BombTest, ASailingShipTakesTheBombInTowAndShowsItsSide)
     const float start = m_bomb->GetTransform().Position().z;
     RunFrames(100);
     EXPECT_GT(m_bomb->GetTransform().Position().z, start + 0.5f) << "the bomb travels with its ship";
+}
+
+// Met off its centre line, the bomb is moved onto it, so that its drag in tow does not turn
+// the ship; its own gravity rests while it is towed and comes back when it is let go.
+TEST_F(BombTest, AnOffCentreBombIsTowedOnTheCentreLineWithoutWeighingOnTheBow)
+{
+    ASSERT_TRUE(m_bomb->towOnCentreLine);
+    ASSERT_FALSE(m_bomb->weighsInTow);
+    Game::Ship* ship = Approach(Game::PlayerId::LocalPlayer, -0.3f);
+    RunUntilTowed();
+    ASSERT_TRUE(m_bomb->IsAttached());
+    RunFrames(5);
+    const Engine::Vector3 local =
+        ship->GetTransform().InverseTransformPoint(m_bomb->GetTransform().Position());
+    EXPECT_NEAR(0.0f, local.x, 0.02f) << "on the centre line";
+    EXPECT_GT(local.z, 0.0f) << "still at the bow";
+    EXPECT_FALSE(m_bomb->GetComponent<Game::CustomGravity>()->IsEnabled());
+    ship->GetHealth()->Kill(nullptr);
+    RunFrames(1);
+    EXPECT_FALSE(m_bomb->IsAttached());
+    EXPECT_TRUE(m_bomb->GetComponent<Game::CustomGravity>()->IsEnabled()) << "it floats and falls again";
 }
 
 TEST_F(BombTest, ASecondShipDoesNotTakeOverAndAKilledTowerReleasesTheBomb)

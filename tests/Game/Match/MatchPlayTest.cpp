@@ -70,7 +70,7 @@ protected:
 TEST_F(MatchPlayTest, ASeededMatchEndsWithAWinnerAndTheLosersDockSinks)
 {
     StartMatch(2024);
-    const int maxFrames = 50 * 60 * 6; // six minutes of game time
+    const int maxFrames = 50 * 60 * 10; // ten minutes of game time, the headless runner's limit
     int frames = 0;
     while (!Game::IsMatchOver() && frames < maxFrames)
     {
