@@ -9,6 +9,7 @@
 #include "Game/Match/SimulationConfig.h"
 #include "TarnModules/Analytics/AnalyticsModule.h"
 #include "TarnModules/Analytics/AnalyticsModuleSettings.h"
+#include "TarnModules/RateMe/RateMeTracker.h"
 #include "TarnModules/UserConsent/UserConsentModule.h"
 
 #include <chrono>
@@ -38,6 +39,9 @@ std::vector<std::string> MatchSceneNames()
     return names;
 }
 
+// The rate-me flow's tracker asset, as the analytics settings list it.
+constexpr std::string_view RATE_ME_TRACKER = "RateMe/Tracker";
+
 } // namespace
 
 bool AnalyticsStartup::WantedFor(const ProgramOptions& options) noexcept
@@ -63,6 +67,14 @@ AnalyticsStartup::AnalyticsStartup(const ProgramOptions& options)
     { return C::UserConsentModule::advertisingIdentifier().RequestTrackingAuthorizationAsync(); };
     steps.initializeAnalytics = [] { return A::AnalyticsModule::Initialize(); };
     m_matches = std::make_unique<MatchAnalytics>(MatchSceneNames());
+    // The rating answer of the rate-me request is the game's event too.
+    if (auto rateMe = std::dynamic_pointer_cast<TarnModules::RateMe::RateMeTracker>(
+            A::TrackerRegistry::Find(RATE_ME_TRACKER)))
+        rateMe->onButtonPressed = [](int stage, std::string_view button)
+        {
+            if (stage == TarnModules::RateMe::RateMeTracker::REQUEST_POPUP_STAGE)
+                AnalyticsTracker::Instance().TrackRateMeCLicked(button);
+        };
 }
 
 void AnalyticsStartup::FinishDeliveries(double seconds)

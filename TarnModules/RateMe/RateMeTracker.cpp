@@ -20,6 +20,8 @@ void RateMeTracker::OnPopupButtonPressed(int stage, std::string_view button)
     eventData.Add("button", std::string(button));
     TrackEvent(AnalyticsEvents_RateMe::POPUP_SCREEN_CLICKED, &eventData,
                Analytics::ETrackingEndpoint::AMPLITUDE);
+    if (onButtonPressed)
+        onButtonPressed(stage, button);
 }
 
 void RateMeTracker::OnApplicationPause(bool paused)

@@ -7,6 +7,7 @@
 #include "Engine/Scenes/ScriptableObject.h"
 #include "TarnModules/Analytics/AScriptableTracker.h"
 
+#include <functional>
 #include <string_view>
 
 namespace TarnModules::RateMe
@@ -35,6 +36,10 @@ public:
 
     [[nodiscard]] std::string PreferencesKey() const override { return "NO_USER_DATA"; }
     void Initialize() override {}
+
+    // Hears every button pressed in the flow's popups (the game's own tracker reports the
+    // rating answer too).
+    std::function<void(int stage, std::string_view button)> onButtonPressed;
 
     void OnPopupShown(int stage);
     void OnRequestPopupShown() { OnPopupShown(REQUEST_POPUP_STAGE); }
