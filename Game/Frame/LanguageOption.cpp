@@ -8,7 +8,7 @@ namespace Game
 bool ApplyLanguageOption(const std::optional<std::string>& language, std::ostream& err)
 {
     using TarnModules::Localization::Localization;
-    Localization::Initialize();
+    // Without the option the module starts on the first text shown, as it would anyway.
     if (!language || Localization::SetLanguage(*language, false))
         return true;
     err << "navalbattle: \"" << *language << "\" is not a supported language (supported:";

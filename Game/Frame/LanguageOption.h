@@ -9,8 +9,8 @@
 namespace Game
 {
 
-// Starts the localization module and, when `language` names a supported language, switches
-// to it for this run. False (and the supported names written to `err`) when it names none.
+// When `language` names a supported language, switches to it for this run. False (and the
+// supported names written to `err`) when it names none.
 [[nodiscard]] bool ApplyLanguageOption(const std::optional<std::string>& language, std::ostream& err);
 
 } // namespace Game

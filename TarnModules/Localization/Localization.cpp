@@ -32,6 +32,8 @@ std::unique_ptr<State>& Slot()
     return state;
 }
 
+constexpr std::string_view UNKNOWN_SYSTEM_LANGUAGE = "Unknown";
+
 bool ContainsIgnoringCase(std::string_view text, std::string_view part)
 {
     const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
@@ -154,7 +156,13 @@ std::string Localization::DefaultLanguageName()
     LocalizationLog::Info(system + " detected as System Language");
     if (const LanguagePtr language = FindLanguage(system))
         return language->name;
-    LocalizationLog::Warning(system + " is not a supported System Language. Using English instead");
+    const std::string fallback = system + " is not a supported System Language. Using English instead";
+    // A system that names no language we know (a bare "C" locale on a server or in CI) asks for
+    // nothing in particular: English is no surprise there, so it is not warned about.
+    if (system == UNKNOWN_SYSTEM_LANGUAGE)
+        LocalizationLog::Info(fallback);
+    else
+        LocalizationLog::Warning(fallback);
     return "English";
 }
 

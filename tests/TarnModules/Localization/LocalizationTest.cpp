@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,17 +47,36 @@ TEST_F(LocalizationTest, StartsInTheSystemLanguageAndTranslates)
 TEST_F(LocalizationTest, AnUnsupportedSystemLanguageFallsBackToEnglish)
 {
     WriteSmallGame();
-    for (const char* locale : {"zh_CN.UTF-8", "C", "tlh_QO"})
+    struct Case
+    {
+        const char* locale;
+        const char* detected;
+        Engine::LogLevel level; // of the fallback line
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "ChineseSimplified", Engine::LogLevel::Warning},
+        {"uk_UA.UTF-8", "Ukrainian", Engine::LogLevel::Warning},
+        // No language the system names is known: English is no surprise, only noted.
+        {"C", "Unknown", Engine::LogLevel::Info},
+        {"tlh_QO", "Unknown", Engine::LogLevel::Info},
+    };
+    for (const Case& c : cases)
     {
         Localization::Shutdown();
         Engine::PlayerPrefs::DeleteAll();
         m_log.Clear();
-        setenv("LANG", locale, 1);
-        EXPECT_EQ(Localization::language()->name, "English") << locale;
+        setenv("LANG", c.locale, 1);
+        EXPECT_EQ(Localization::language()->name, "English") << c.locale;
         EXPECT_EQ(Localization::GetTranslation("QX_BACK"), "Back");
-        EXPECT_TRUE(m_log.Contains("is not a supported System Language. Using English instead")) << locale;
+        EXPECT_TRUE(m_log.Contains(std::string(c.detected) + " detected as System Language")) << c.locale;
+        const std::string fallback =
+            std::string(c.detected) + " is not a supported System Language. Using English instead";
+        const auto line = std::find_if(m_log.Lines().begin(), m_log.Lines().end(),
+                                       [&](const Testing::LogLine& l)
+                                       { return l.text.find(fallback) != std::string::npos; });
+        ASSERT_NE(line, m_log.Lines().end()) << c.locale;
+        EXPECT_EQ(line->level, c.level) << c.locale;
     }
-    EXPECT_TRUE(m_log.Contains("Unknown detected as System Language"));
 }
 
 TEST_F(LocalizationTest, TheStoredChoiceWinsOverTheSystemLanguage)
