@@ -61,6 +61,16 @@ void KeepGLDriverLoaded()
     kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
 }
 
+// With no display SDL falls back to its offscreen driver, whose window nobody sees: it counts
+// as a display only when it was asked for (screenshots and tests ask for it).
+bool IsUnaskedOffscreen()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    return offscreen && !(wanted && std::strcmp(wanted, "offscreen") == 0);
+}
+
 } // namespace
 
 bool SdlBackend::CanOpenDisplay(std::string* reason)
@@ -84,12 +94,7 @@ bool SdlBackend::CanOpenDisplay(std::string* reason)
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool hasGl = driver && std::strcmp(driver, "dummy") != 0;
-    // With no display SDL falls back to its offscreen driver, whose window nobody sees: it
-    // counts only when it was asked for (screenshots ask for it).
-    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool unaskedOffscreen =
-        driver && std::strcmp(driver, "offscreen") == 0 && !(wanted && std::strcmp(wanted, "offscreen") == 0);
-    const bool hasDisplay = SDL_GetNumVideoDisplays() > 0 && !unaskedOffscreen;
+    const bool hasDisplay = SDL_GetNumVideoDisplays() > 0 && !IsUnaskedOffscreen();
     if (reason && !hasGl)
         *reason = "the video driver has no OpenGL";
     else if (reason && !hasDisplay)
@@ -114,6 +119,13 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         SetSdlError(error, "SDL video could not start");
+        return false;
+    }
+    if (IsUnaskedOffscreen())
+    {
+        if (error)
+            *error = "no display (only SDL's unasked offscreen driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     KeepGLDriverLoaded();
