@@ -66,9 +66,11 @@ protected:
                 << where << ": \"" << text->GetText() << "\" (" << label->identifier() << ") needs "
                 << needed.y << " of height, its box has " << box.height;
             if (!text->WrapsWords())
+            {
                 EXPECT_LE(needed.x, box.width + 2.0f)
                     << where << ": \"" << text->GetText() << "\" (" << label->identifier() << ") needs "
                     << needed.x << " of width, its box has " << box.width;
+            }
         }
     }
 
@@ -85,7 +87,7 @@ TEST_F(LocalizedScreensTest, EveryScreenTextIsTranslatedAndFitsInEveryLanguage)
         Game::LobbySceneController::SCENE_NAME,     Game::ShipEditorSceneController::SCENE_NAME,
         Game::NameInputSceneController::SCENE_NAME, Game::MatchScenes::GAMEPLAY_SCENE,
         Game::ConsentPopups::LEGAL_TERMS_SCENE,     Game::ConsentPopups::PERSONALIZED_ADS_SCENE};
-    for (const auto [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
     {
         Engine::Screen::SetSize(width, height);
         for (const char* scene : scenes)

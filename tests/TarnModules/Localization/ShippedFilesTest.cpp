@@ -127,8 +127,10 @@ TEST(ShippedTranslations, EveryIdentifierHasAMeaningInEveryLanguage)
             same += meanings[i] == english[i] ? 1 : 0;
         }
         if (name != "English")
+        {
             EXPECT_LT(same, identifiers.size() / 5)
                 << name << " repeats too much English to be a translation";
+        }
     }
 }
 
@@ -210,9 +212,12 @@ TEST(ShippedTranslations, TheShippedFontHasAGlyphForEveryCharacter)
         for (const std::string& name : LanguageNames())
             for (const std::string& meaning : ReadValues(name))
                 for (const char32_t c : Engine::DecodeUtf8(meaning))
-                    if (c != U'\n') // a line break is layout, not a glyph
-                        EXPECT_NE(FT_Get_Char_Index(face, c), 0u)
-                            << font << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of " << name;
+                {
+                    if (c == U'\n') // a line break is layout, not a glyph
+                        continue;
+                    EXPECT_NE(FT_Get_Char_Index(face, c), 0u)
+                        << font << " lacks U+" << std::hex << static_cast<uint32_t>(c) << " of " << name;
+                }
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
@@ -234,8 +239,11 @@ TEST(ShippedTranslations, EveryLanguageLoadsCleanlyThroughTheModule)
         ASSERT_TRUE(Localization::SetLanguage(name));
         EXPECT_EQ(Localization::language()->name, name);
         for (const std::string_view identifier : Identifiers::ALL)
-            if (identifier != Identifiers::NO_IDENTIFIER)
-                EXPECT_NE(Localization::GetTranslation(identifier), identifier) << name;
+        {
+            if (identifier == Identifiers::NO_IDENTIFIER)
+                continue;
+            EXPECT_NE(Localization::GetTranslation(identifier), identifier) << name;
+        }
     }
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
