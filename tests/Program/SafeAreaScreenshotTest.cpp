@@ -1,4 +1,5 @@
-// The match (with its result panel up), the lobby, the ship editor and the name entry drawn
+// The match (with its result panel up), the lobby, the ship editor, the name entry and the
+// message popup (over the lobby) drawn
 // through SDL with unsafe margins, in both orientations: every button and text of the
 // screen-space interface is drawn inside the safe rectangle, and each button's face is in
 // the picture where its layout puts it.
@@ -7,11 +8,13 @@
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/Preloading.h"
+#include "Game/Frame/ScreenOptions.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/ResultScreenPanel.h"
 #include "Game/Presentation/GameplayEnergyPanel.h"
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -74,7 +78,12 @@ protected:
         ASSERT_EQ(Screen::Width(), c.width);
         Screen::SetSafeAreaMargins(c.margins);
         Game::Preloading::BeforeSceneLoad();
-        (void)Engine::SceneManager::Instance().LoadSceneAsync(c.scene);
+        // Opened the way the program opens its first scene (the editor and the popup over the
+        // lobby, as the game shows them).
+        const Game::FirstScene first = Game::FirstScene::Open(c.scene);
+        for (int frame = 0; frame < 600 && !first.IsOpen() && !first.Failed(); ++frame)
+            m_app->RunFrame();
+        ASSERT_TRUE(first.IsOpen()) << c.scene;
         m_app->RunFrames(3);
     }
     void TearDown() override
@@ -156,6 +165,16 @@ TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
         ASSERT_NE(bus, nullptr);
         bus->Post(Game::OnGameFinished{true, Game::PlayerId::LocalPlayer}); // the result panel shows
     }
+    // The message popup slides its card in from below the screen.
+    if (Engine::GameObject* popup = world.Find("MessagePopupCanvas"))
+    {
+        Engine::Transform* card = popup->GetTransform().Find("Card");
+        ASSERT_NE(card, nullptr);
+        const auto* rect = card->GetGameObject().GetComponent<Engine::RectTransform>();
+        for (int frame = 0; frame < 1000 && rect->AnchoredPosition().y < -0.5f; ++frame)
+            m_app->RunFrame();
+        ASSERT_GE(rect->AnchoredPosition().y, -0.5f) << "the popup never arrived";
+    }
     // The name entry shows its button once a name is long enough.
     if (auto* field = world.FindObjectOfType<Engine::InputField>())
         field->SetText("Captain Nemo");
@@ -181,11 +200,19 @@ TEST_P(SafeAreaScreenshotTest, ButtonsAndTextsStayInsideTheSafeRectangle)
                 << " size " << drawn.width << "x" << drawn.height << ", out of the safe area";
         }
     ASSERT_FALSE(buttons.empty());
+    // Buttons under a popup's shade are dimmed: faces are compared on the topmost canvas only.
+    int topmost = std::numeric_limits<int>::min();
+    for (Engine::Button* button : buttons)
+        topmost =
+            std::max(topmost, button->GetComponent<Engine::RectTransform>()->GetRootCanvas()->SortOrder());
     for (Engine::Button* button : buttons)
     {
         ++checked;
-        const Rect r = button->GetComponent<Engine::RectTransform>()->ScreenRect();
+        const auto& rect = *button->GetComponent<Engine::RectTransform>();
+        const Rect r = rect.ScreenRect();
         EXPECT_TRUE(Inside(r, safe)) << "button \"" << button->GetGameObject().Name() << "\" reaches out";
+        if (rect.GetRootCanvas()->SortOrder() != topmost)
+            continue;
         // The face is drawn where the layout put it: its fill, a little shaded, inside its left
         // end, clear of the label and of the shine on its upper half.
         const Engine::Graphic* target = button->TargetGraphic();
@@ -249,7 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"EditorLandscape", "ShipEditorScene", 1280, 720, {90, 30, 40, 70}},
                       Case{"EditorPortrait", "ShipEditorScene", 720, 1280, {0, 110, 0, 80}},
                       Case{"NameLandscape", "NameInputScene", 1280, 720, {90, 30, 40, 70}},
-                      Case{"NamePortrait", "NameInputScene", 720, 1280, {0, 110, 0, 80}}),
+                      Case{"NamePortrait", "NameInputScene", 720, 1280, {0, 110, 0, 80}},
+                      Case{"PopupLandscape", "MessagePopup", 1280, 720, {90, 30, 40, 70}},
+                      Case{"PopupPortrait", "MessagePopup", 720, 1280, {0, 110, 0, 80}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
