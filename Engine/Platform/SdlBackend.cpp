@@ -169,6 +169,7 @@ bool SdlBackend::Open(const SdlBackendOptions& options, std::string* error)
                static_cast<double>(SDL_GetPerformanceFrequency());
     };
     m_lastFrameTime = m_clock();
+    m_frameSeconds = options.frameSeconds;
     Log::Info(std::string(TAG) + "window " + std::to_string(m_pixelWidth) + "x" +
               std::to_string(m_pixelHeight) + " on " + SDL_GetCurrentVideoDriver() + ", GL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -213,6 +214,13 @@ bool SdlBackend::PollEvents(World& world)
             keepRunning = false;
         else
             HandleEvent(event, world);
+    }
+    if (!m_queuedPointers.empty())
+    {
+        Input& input = world.GetSystem<Input>();
+        for (const PointerEvent& e : m_queuedPointers)
+            input.PushPointer(e);
+        m_queuedPointers.clear();
     }
     return keepRunning;
 }
@@ -353,7 +361,7 @@ double SdlBackend::FrameDelta()
     const double now = m_clock();
     const double delta = std::max(0.0, now - m_lastFrameTime);
     m_lastFrameTime = now;
-    return delta;
+    return m_frameSeconds > 0.0 ? m_frameSeconds : delta;
 }
 
 void SdlBackend::Present()

@@ -6,6 +6,7 @@
 // Sections: options and creation / frame (events, delta, present) / pixels and screenshots /
 // the context's generation (lets GPU resources know whether their handles are still valid).
 
+#include "Engine/Platform/Input.h"
 #include "Engine/Platform/PlatformBackend.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ struct SdlBackendOptions
     // Seconds of a monotonic clock; empty: SDL's performance counter. Tests pass their own to
     // stand for time that passes while the process is frozen.
     std::function<double()> clock = {};
+    // Above 0: every frame is this many seconds long, whatever the clock says, so that a
+    // window plays the same frames as a headless run with the same frame time.
+    double frameSeconds = 0.0;
 };
 
 // Which flavour of GL the context speaks; shaders pick their version line from it.
@@ -74,6 +78,9 @@ public:
     bool SaveScreenshot(const std::string& path) const;
     // Writes the next presented frame as a PNG, right before its swap.
     void RequestScreenshot(std::string path) { m_pendingScreenshot = std::move(path); }
+    // Scripted pointer input (an autopilot's), delivered at the start of the next frame after
+    // the platform's own events, as the headless backend delivers it.
+    void QueuePointer(const PointerEvent& event) { m_queuedPointers.push_back(event); }
 
     // The live context's flavour and generation (0: no context). The generation changes
     // every time a context is created, so handles made in an older one are known stale.
@@ -96,10 +103,12 @@ private:
     int m_pixelHeight = 0;
     bool m_paused = false;
     bool m_mouseDown = false;
-    std::function<double()> m_clock; // never empty once created
-    double m_lastFrameTime = 0.0;     // m_clock at the previous frame, or at the last pause notice
+    std::function<double()> m_clock;            // never empty once created
+    double m_lastFrameTime = 0.0;               // m_clock at the previous frame, or at the last pause notice
     std::unordered_map<int64_t, int> m_fingers; // SDL finger id -> pointer id 0..n
     std::string m_pendingScreenshot;
+    double m_frameSeconds = 0.0; // SdlBackendOptions::frameSeconds
+    std::vector<PointerEvent> m_queuedPointers;
 };
 
 } // namespace Engine

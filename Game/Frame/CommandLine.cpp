@@ -126,6 +126,16 @@ const std::vector<OptionRule>& Rules()
          IntegerSetter<int>("--matches", &ProgramOptions::matches, 1, "a whole number, 1 or more")},
         {"--jobs", "J", "play up to J headless matches at once (default: one per core)", nullptr,
          IntegerSetter<int>("--jobs", &ProgramOptions::jobs, 1, "a whole number, 1 or more")},
+        {"--frame-time", "SECONDS", "make every frame SECONDS long, windowed or headless (above 0, at most 1)",
+         nullptr,
+         [](ProgramOptions& options, std::string_view value) -> std::string
+         {
+             const std::optional<double> seconds = ParseSeconds(value, 1.0);
+             if (!seconds || *seconds <= 0.0)
+                 return BadValue("--frame-time", value, "a number of seconds above 0, at most 1");
+             options.frameTime = *seconds;
+             return {};
+         }},
         {"--scene", "NAME", "open scene NAME first instead of \"StartupScene\"", nullptr,
          TextSetter("--scene", &ProgramOptions::scene)},
         {"--screenshot", "FILE", "save one frame as a PNG file", nullptr,

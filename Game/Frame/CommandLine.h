@@ -39,6 +39,7 @@ struct ProgramOptions
     std::optional<std::filesystem::path> dataDir;    // the per-user data folder
     std::optional<int> matches;                      // headless matches to play (1 or more)
     std::optional<int> jobs;                         // matches played at once (default: every core)
+    std::optional<double> frameTime;                 // seconds of game time a frame (above 0, at most 1)
     std::optional<std::string> scene;                // the first scene instead of "StartupScene"
     std::optional<std::filesystem::path> screenshot; // PNG written after `at` seconds
     std::optional<double> at;                        // seconds of game time (0 to 600)

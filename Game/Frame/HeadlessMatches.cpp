@@ -6,6 +6,7 @@
 #include "Engine/Core/World.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Platform/PlayerPrefs.h"
+#include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Engine/UI/RectTransform.h"
 #include "Game/Content/MatchScenes.h"
@@ -75,8 +76,12 @@ template <class Controller> bool IsShownAndUncovered()
 
 HeadlessMatches::HeadlessMatches(Engine::Application& app) : m_app(&app)
 {
-    if (!dynamic_cast<Engine::HeadlessBackend*>(&app.Backend()))
-        throw std::logic_error("HeadlessMatches needs the headless backend");
+    if (auto* headless = dynamic_cast<Engine::HeadlessBackend*>(&app.Backend()))
+        m_queuePointer = [headless](const Engine::PointerEvent& e) { headless->QueuePointer(e); };
+    else if (auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend()))
+        m_queuePointer = [window](const Engine::PointerEvent& e) { window->QueuePointer(e); };
+    else
+        throw std::logic_error("HeadlessMatches needs the headless or the window backend");
 }
 
 template <class Condition> void HeadlessMatches::RunUntil(Condition done, const char* what)
@@ -106,10 +111,9 @@ void HeadlessMatches::Press(const char* elementName)
         throw std::runtime_error(std::string("the road found no \"") + elementName + "\" to press");
     const Engine::Rect area = rect->ScreenRect();
     const Engine::Vector2 centre{area.x + 0.5f * area.width, area.y + 0.5f * area.height};
-    auto& backend = static_cast<Engine::HeadlessBackend&>(m_app->Backend());
-    backend.QueuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Down, centre});
+    m_queuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Down, centre});
     m_app->RunFrame();
-    backend.QueuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Up, centre});
+    m_queuePointer({PRESS_POINTER_ID, Engine::PointerPhase::Up, centre});
     m_app->RunFrame();
 }
 
@@ -125,8 +129,7 @@ void HeadlessMatches::AddAutopilot()
     match.playerDock = controller->localPlayerDock;
     match.playerEnergy = controller->localPlayerDock->playerEnergy;
     match.playerZone = spawner->shipSpawnerPlayerZone;
-    auto& backend = static_cast<Engine::HeadlessBackend&>(m_app->Backend());
-    MatchScenes::AddAutopilot(match, [&backend](const Engine::PointerEvent& e) { backend.QueuePointer(e); });
+    MatchScenes::AddAutopilot(match, m_queuePointer);
 }
 
 MatchReport HeadlessMatches::PlayOne()
@@ -273,8 +276,43 @@ void StopAll(std::vector<Worker>& workers)
 
 } // namespace
 
+// A window's matches are played here, one after another: its GL context can't be forked.
+// The first is the match a forked process plays; later ones start from where the previous
+// left the lobby.
+std::vector<MatchReport> HeadlessMatches::PlayHere(int count, uint64_t runSeed, std::ostream& out)
+{
+    std::vector<MatchReport> reports;
+    const auto wallStart = std::chrono::steady_clock::now();
+    for (int number = 1; number <= count; ++number)
+    {
+        ReachLobby();
+        Engine::Random::Seed(MatchSeed(runSeed, number));
+        reports.push_back(PlayOne());
+        out << FormatLine(number, reports.back()) << '\n' << std::flush;
+    }
+    PrintSummary(reports, std::chrono::steady_clock::now() - wallStart, out);
+    return reports;
+}
+
+void HeadlessMatches::PrintSummary(const std::vector<MatchReport>& reports,
+                                   std::chrono::duration<double> wall, std::ostream& out)
+{
+    double gameSeconds = 0.0;
+    int wins[3] = {0, 0, 0};
+    for (const MatchReport& report : reports)
+    {
+        gameSeconds += report.gameSeconds;
+        ++wins[report.winnerPlayerId >= 0 && report.winnerPlayerId <= 2 ? report.winnerPlayerId : 0];
+    }
+    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x {}\n", reports.size(),
+                       wins[1], wins[2], wins[0], wall.count() > 0.0 ? gameSeconds / wall.count() : 0.0,
+                       FormatBalance(reports));
+}
+
 std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int jobs, std::ostream& out)
 {
+    if (!dynamic_cast<Engine::HeadlessBackend*>(&m_app->Backend()))
+        return PlayHere(count, runSeed, out);
     ReachLobby();
     std::vector<std::optional<MatchReport>> done(static_cast<size_t>(std::max(count, 0)));
     std::vector<MatchReport> reports;
@@ -363,16 +401,7 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int 
             out << FormatLine(static_cast<int>(reports.size()), reports.back()) << '\n' << std::flush;
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    double gameSeconds = 0.0;
-    int wins[3] = {0, 0, 0};
-    for (const MatchReport& report : reports)
-    {
-        gameSeconds += report.gameSeconds;
-        ++wins[report.winnerPlayerId >= 0 && report.winnerPlayerId <= 2 ? report.winnerPlayerId : 0];
-    }
-    out << fmt::format("summary: matches={} player={} bot={} none={} speed={:.0f}x {}\n", count, wins[1],
-                       wins[2], wins[0], wall > 0.0 ? gameSeconds / wall : 0.0, FormatBalance(reports));
+    PrintSummary(reports, std::chrono::steady_clock::now() - wallStart, out);
     AnnounceFinished(reports);
     return reports;
 }

@@ -5,8 +5,11 @@
 // local side the same way; the bot plays the other. One line per match, then a summary.
 
 #include "Engine/Platform/Application.h"
+#include "Engine/Platform/Input.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,9 +31,10 @@ class HeadlessMatches
 public:
     static constexpr double MATCH_TIME_LIMIT = 600.0; // game seconds; then nobody wins
     // Three fixed steps a frame: nobody watches, so the per-frame work is done less often.
+    // --frame-time sets another, for a window too, to play the same frames both ways.
     static constexpr double FRAME_SECONDS = 0.06;
 
-    // Needs start-up to have run; the application's backend must be the headless one.
+    // Needs start-up to have run, on the headless backend or in a window (played in this process).
     explicit HeadlessMatches(Engine::Application& app);
 
     static constexpr int ROAD_FRAME_LIMIT = 2000; // frames for one screen change; then the road is broken
@@ -58,9 +62,13 @@ private:
     void Press(const char* elementName);
     void AddAutopilot();
     void AnnounceFinished(const std::vector<MatchReport>& reports) const;
+    std::vector<MatchReport> PlayHere(int count, uint64_t runSeed, std::ostream& out);
+    static void PrintSummary(const std::vector<MatchReport>& reports, std::chrono::duration<double> wall,
+                             std::ostream& out);
 
     Engine::Application* m_app;
-    bool m_onRoad = false; // the start-up scene was opened
+    std::function<void(const Engine::PointerEvent&)> m_queuePointer; // into the next frame's input
+    bool m_onRoad = false;                                           // the start-up scene was opened
 };
 
 } // namespace Game

@@ -138,7 +138,9 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
         if (Engine::SdlBackend::CanOpenDisplay(&reason))
         {
             std::string error;
-            if (auto window = Engine::SdlBackend::Create(WindowOptionsFor(options), &error))
+            Engine::SdlBackendOptions windowOptions = WindowOptionsFor(options);
+            windowOptions.frameSeconds = options.frameTime.value_or(0.0);
+            if (auto window = Engine::SdlBackend::Create(windowOptions, &error))
                 return window;
             reason = error;
         }
@@ -153,7 +155,8 @@ std::unique_ptr<Engine::IPlatformBackend> CreateBackend(ProgramOptions& options,
     // Headless with nothing else asked for: one match, played by the autopilot.
     if (!options.matches && !options.frames && !options.scene)
         options.matches = 1;
-    return std::make_unique<Engine::HeadlessBackend>(options.matches ? HeadlessMatches::FRAME_SECONDS : 0.02);
+    return std::make_unique<Engine::HeadlessBackend>(
+        options.frameTime.value_or(options.matches ? HeadlessMatches::FRAME_SECONDS : 0.02));
 }
 
 // Every match reads its rules from this file: without it, or with a value that breaks a
@@ -240,7 +243,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     const MatchResultRecorder matchResults;
     AnalyticsStartup analytics(options);
 
-    if (options.headless && options.matches)
+    // A window plays its matches too (--matches without --headless), drawn as they go.
+    if (options.matches && (options.headless || !options.screenshot))
     {
         out << "seed: " << seed << "\n";
         try
