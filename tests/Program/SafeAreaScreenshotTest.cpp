@@ -68,6 +68,10 @@ protected:
     void SetUp() override
     {
         const Case& c = GetParam();
+        // With no display, ask for the offscreen driver, as the program does for screenshots
+        // (an offscreen window SDL falls back to by itself does not count as a display).
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
         auto backend =
             Engine::SdlBackend::Create({"Safe area", c.width, c.height, false, false, true}, &error);
