@@ -1,11 +1,13 @@
-// Cost of one physics step with N boxes floating on a sea plane: Bullet alone (the baseline
-// the engine is compared with) and the same scene through the engine's PhysicsWorld.
+// Cost of one physics step with N boxes floating on a sea: Bullet alone, set up as the engine
+// sets it up (the baseline), and the same scene through the engine's PhysicsWorld. Compare
+// the two lines of each count: the items/s figure is boxes stepped a second.
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/World.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Physics/Rigidbody.h"
+#include "bench/EngineLikeBullet.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -32,51 +34,35 @@ Engine::Vector3 GridPosition(int i, int count)
     return {(i % side) * Spacing, 0.6f + 0.1f * (i % 3), (i / side) * Spacing};
 }
 
+// Bullet set up as the engine sets it up, with the engine scene's shapes: a static box of sea
+// (not an infinite plane, which would pair with every box) and unit boxes; the engine's
+// gravity and angular drag applied per body as its step applies them.
 struct BulletScene
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btStaticPlaneShape seaShape{btVector3(0, 1, 0), -1.0f};
+    static constexpr float AngularDrag = 0.05f; // a Rigidbody's default
+    Bench::EngineLikeBullet<> bullet;
+    btBoxShape seaShape{btVector3(1000.0f, 10.0f, 1000.0f) * 0.5f};
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
-    btCollisionObject sea;
-    std::vector<std::unique_ptr<btRigidBody>> boxes;
 
     explicit BulletScene(int count)
     {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        sea.setCollisionShape(&seaShape);
-        world.addCollisionObject(&sea);
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1.0f, inertia);
+        bullet.AddFixed(seaShape, btVector3(0.0f, -6.0f, 0.0f));
         for (int i = 0; i < count; ++i)
         {
             const Engine::Vector3 p = GridPosition(i, count);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-            info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
-            auto body = std::make_unique<btRigidBody>(info);
-            body->setActivationState(DISABLE_DEACTIVATION);
-            world.addRigidBody(body.get());
-            boxes.push_back(std::move(body));
+            bullet.AddBody(boxShape, 1.0f, btVector3(p.x, p.y, p.z));
         }
-    }
-    ~BulletScene()
-    {
-        for (auto& body : boxes)
-            world.removeRigidBody(body.get());
-        world.removeCollisionObject(&sea);
     }
 
     void StepOnce()
     {
-        for (auto& body : boxes)
+        for (auto& body : bullet.bodies)
         {
             const float up = BuoyancyAt(body->getWorldTransform().getOrigin().y());
-            body->applyCentralForce(btVector3(0.0f, up, 1.0f));
+            body->applyCentralForce(btVector3(0.0f, up - 9.81f, 1.0f));
+            body->setAngularVelocity(body->getAngularVelocity() * (1.0f - AngularDrag * Step));
         }
-        world.stepSimulation(Step, 1, Step);
+        bullet.world.stepSimulation(Step, 1, Step);
     }
 };
 

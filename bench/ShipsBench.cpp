@@ -1,6 +1,7 @@
 // Cost of one fixed step of a sea full of floating, sailing ships: the whole engine frame
 // (components and physics, one fixed step) beside Bullet stepping the same bodies alone.
-// The game's share is printed as a ratio per ship count; the goal is at most 1.30.
+// Bullet is set up as the engine sets it up and given the same hulls and forces; the engine's
+// share is printed beside it per ship count; the goal is at most 1.20.
 
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Rigidbody.h"
@@ -12,11 +13,13 @@
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/Ship.h"
 #include "Game/Presentation/MatchVisuals.h"
+#include "bench/EngineLikeBullet.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -85,53 +88,50 @@ void BM_EngineBodiesOnly(benchmark::State& state)
     state.counters["ships"] = count;
 }
 
-// The same boxes in a bare Bullet world: the forces a floating, sailing ship feels at rest
-// on the surface (gravity cancelled by buoyancy, thrust against drag) applied by hand.
-struct BareSea
+// The same hulls in Bullet set up as the engine sets it up (see EngineLikeBullet.h), with
+// the forces a floating, sailing ship feels applied by hand where the game applies them:
+// gravity at the keel, buoyancy at the hull's marker growing with depth, thrust ahead, and
+// drag on both velocities.
+template <class Broadphase> struct BareSea
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btBoxShape shape{btVector3(0.4f, 0.2f, 0.7f)};
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    static constexpr float MASS = 1.0f;         // the skiff's
+    static constexpr float THRUST = 6.0f;       // the skiff's forward force
+    static constexpr float DRAG = 2.5f;         // per second, under water
+    static constexpr float ANGULAR_DRAG = 0.5f; // per second
+    Bench::EngineLikeBullet<Broadphase> bullet;
+    btBoxShape shape{btVector3(0.4f, 0.2f, 0.7f)}; // the skiff's hull, as its box collider
 
     explicit BareSea(int count)
     {
-        world.setGravity(btVector3(0, 0, 0));
-        btVector3 inertia;
-        shape.calculateLocalInertia(1.0f, inertia);
         for (int i = 0; i < count; ++i)
         {
             const Engine::Vector3 p = GridPosition(i, count);
-            btTransform start;
-            start.setIdentity();
-            start.setOrigin(btVector3(p.x, p.y, p.z));
-            states.push_back(std::make_unique<btDefaultMotionState>(start));
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, states.back().get(), &shape, inertia);
-            bodies.push_back(std::make_unique<btRigidBody>(info));
-            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-            world.addRigidBody(bodies.back().get());
+            bullet.AddBody(shape, MASS, btVector3(p.x, p.y, p.z));
         }
     }
 
     void Step()
     {
-        for (auto& body : bodies)
+        for (auto& body : bullet.bodies)
         {
-            body->applyCentralForce(btVector3(0.0f, 0.0f, 6.0f));
-            body->setLinearVelocity(body->getLinearVelocity() * (1.0f - 2.5f * STEP));
+            const btTransform& pose = body->getWorldTransform();
+            const btMatrix3x3& basis = pose.getBasis();
+            const float depth = -pose.getOrigin().y();
+            body->applyForce(btVector3(0.0f, -9.81f * MASS, 0.0f), basis * btVector3(0.0f, -0.2f, 0.0f));
+            const float lift = std::max(0.0f, 9.81f * MASS * (1.0f + 4.0f * depth));
+            body->applyForce(btVector3(0.0f, lift, 0.0f), basis * btVector3(0.0f, 0.1f, 0.0f));
+            body->applyCentralForce(basis * btVector3(0.0f, 0.0f, THRUST));
+            body->setLinearVelocity(body->getLinearVelocity() * (1.0f - DRAG * STEP));
+            body->setAngularVelocity(body->getAngularVelocity() * (1.0f - ANGULAR_DRAG * STEP));
         }
-        world.stepSimulation(STEP, 1, STEP);
+        bullet.world.stepSimulation(STEP, 1, STEP);
     }
 };
 
-void BM_BulletAlone(benchmark::State& state)
+template <class Broadphase> void BM_BulletAlone(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    BareSea sea(count);
+    BareSea<Broadphase> sea(count);
     for (int i = 0; i < SETTLE_FRAMES; ++i)
         sea.Step();
     for (auto _ : state)
@@ -141,9 +141,15 @@ void BM_BulletAlone(benchmark::State& state)
 
 BENCHMARK(BM_EngineStep)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineBodiesOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletAlone)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+// The engine's own broadphase, and Bullet's tree for comparison.
+BENCHMARK_TEMPLATE(BM_BulletAlone, Engine::PhysicsDetail::SweepBroadphase)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BulletAlone, btDbvtBroadphase)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then the engine-to-Bullet ratio for each ship count.
+// Prints the usual table, then for each ship count the min / median / max of each kind's
+// runs (repetitions) and the engine-to-Bullet ratio of the medians.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -155,30 +161,44 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const auto ships = static_cast<int>(run.counters.at("ships").value);
-            const double perStep = run.GetAdjustedRealTime();
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_EngineStep", 0) == 0)
-                m_engine[ships] = perStep;
-            else if (name.rfind("BM_EngineBodiesOnly", 0) == 0)
-                m_bodies[ships] = perStep;
-            else
-                m_bullet[ships] = perStep;
+            const char* kind = name.rfind("BM_EngineStep", 0) == 0         ? "engine step"
+                               : name.rfind("BM_EngineBodiesOnly", 0) == 0 ? "engine bodies only"
+                               : name.find("btDbvtBroadphase") != std::string::npos
+                                   ? "Bullet as the engine, Bullet's tree broadphase"
+                                   : "Bullet as the engine sets it up";
+            m_samples[ships][kind].push_back(run.GetAdjustedRealTime());
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto& [ships, engine] : m_engine)
-            if (m_bullet.contains(ships))
+        for (auto& [ships, kinds] : m_samples)
+        {
+            for (auto& [kind, samples] : kinds)
+            {
+                std::sort(samples.begin(), samples.end());
                 GetOutputStream() << fmt::format(
-                    "ships {0}: engine step / Bullet alone = {1:.2f} (goal <= 1.30)\n", ships,
-                    engine / m_bullet[ships]);
+                    "ships {}: {}: {:.1f} / {:.1f} / {:.1f} us (min / median / max of {})\n", ships, kind,
+                    samples.front(), Median(samples), samples.back(), samples.size());
+            }
+            const auto engine = kinds.find("engine step");
+            const auto bullet = kinds.find("Bullet as the engine sets it up");
+            if (engine != kinds.end() && bullet != kinds.end())
+                GetOutputStream() << fmt::format(
+                    "ships {}: engine step / Bullet as the engine sets it up = {:.2f} "
+                    "(medians; goal <= 1.20)\n",
+                    ships, Median(engine->second) / Median(bullet->second));
+        }
     }
 
 private:
-    std::map<int, double> m_engine;
-    std::map<int, double> m_bullet;
-    std::map<int, double> m_bodies;
+    static double Median(const std::vector<double>& sorted)
+    {
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+    }
+    std::map<int, std::map<std::string, std::vector<double>>> m_samples; // sorted in Finalize
 };
 
 } // namespace

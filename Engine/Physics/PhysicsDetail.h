@@ -65,6 +65,10 @@ struct WorldPose
     Quaternion rotation;
 };
 inline constexpr size_t MaxPoseDepth = 16; // deeper hierarchies take Transform's own path
+// Passes of the contact and joint solver per step. Bullet's default of 10 is tuned for stacks
+// of boxes; floating ships and welded fittings settle with fewer. (Benchmarks set bare Bullet
+// up the same way.)
+inline constexpr int SolverIterations = 6;
 [[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept;
 
 // ---- States

@@ -24,10 +24,6 @@ namespace PhysicsDetail
 namespace
 {
 
-// Passes of the contact and joint solver per step. Bullet's default of 10 is tuned for stacks
-// of boxes; floating ships and welded fittings settle with fewer.
-constexpr int SolverIterations = 6;
-
 // Bullet's compound child-pair hooks are global functions; there is one world at a time.
 Simulation* g_simulation = nullptr;
 
