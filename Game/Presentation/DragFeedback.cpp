@@ -2,7 +2,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Render/Primitives.h"
+#include "Engine/Render/SharedPrimitives.h"
 #include "Engine/Scenes/Templates.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/CanvasTexture.h"
@@ -44,7 +44,8 @@ void AddMesh(GameObject& parent, const char* name, std::shared_ptr<Engine::Mesh>
 Engine::Ref<GameObject> AddPlacementMarker(const char* name, const Color& color, float radius)
 {
     GameObject& marker = GameObject::Create(name);
-    AddMesh(marker, "Disc", Engine::Primitives::Cylinder(radius, 0.04f, 32), color, {0.0f, 0.16f, 0.0f});
+    AddMesh(marker, "Disc", Engine::SharedPrimitives::Cylinder(radius, 0.04f, 32), color,
+            {0.0f, 0.16f, 0.0f});
     marker.SetActive(false);
     return &marker;
 }
@@ -56,12 +57,13 @@ void AddZoneHighlight(ShipSpawnerDragAndDrop& spawner, ShipSpawnerZone& zone)
     const Engine::Vector2 size = zone.spawnAreaSize;
     constexpr float EDGE = 0.12f;
     constexpr float HEIGHT = 0.15f; // over the crests
-    AddMesh(visual, "Fill", Engine::Primitives::Box({size.x, 0.02f, size.y}), kZone, {0.0f, HEIGHT, 0.0f});
+    AddMesh(visual, "Fill", Engine::SharedPrimitives::Box({size.x, 0.02f, size.y}), kZone,
+            {0.0f, HEIGHT, 0.0f});
     for (const float side : {-1.0f, 1.0f})
     {
-        AddMesh(visual, "Edge", Engine::Primitives::Box({size.x + EDGE, 0.05f, EDGE}), kZoneEdge,
+        AddMesh(visual, "Edge", Engine::SharedPrimitives::Box({size.x + EDGE, 0.05f, EDGE}), kZoneEdge,
                 {0.0f, HEIGHT, side * 0.5f * size.y});
-        AddMesh(visual, "Edge", Engine::Primitives::Box({EDGE, 0.05f, size.y + EDGE}), kZoneEdge,
+        AddMesh(visual, "Edge", Engine::SharedPrimitives::Box({EDGE, 0.05f, size.y + EDGE}), kZoneEdge,
                 {side * 0.5f * size.x, HEIGHT, 0.0f});
     }
     auto& highlight = zone.GetGameObject().AddComponent<SpawnZoneHighlight>();

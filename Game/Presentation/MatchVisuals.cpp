@@ -8,6 +8,7 @@
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Primitives.h"
+#include "Engine/Render/SharedPrimitives.h"
 #include "Engine/Scenes/Templates.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -284,6 +285,8 @@ Engine::Button& AddButton(GameObject& parent, const char* name, const std::strin
     return button;
 }
 
+constexpr float RESULT_PANEL_SPAN = 580.0f; // canvas units: the backdrop and a little margin
+
 // The match's time and each side's ships launched and sunk, under the title.
 void AddResultStatistics(GameObject& parent, MatchStatistics& statistics)
 {
@@ -361,11 +364,11 @@ void DressHull(GameObject& hullRoot)
         return;
     const auto* box = hullRoot.GetComponent<Engine::BoxCollider>();
     const Vector3 size = box ? box->Size() : Vector3(1.0f, 0.5f, 2.0f);
-    AddMesh(hullRoot, HULL_VISUAL, Engine::Primitives::Hull(size.z, size.x, size.y, size.z * 0.35f),
+    AddMesh(hullRoot, HULL_VISUAL, Engine::SharedPrimitives::Hull(size.z, size.x, size.y, size.z * 0.35f),
             SideMaterial(), Vector3(0.0f));
-    AddMesh(hullRoot, "Deck", Engine::Primitives::Box({size.x * 0.7f, 0.06f, size.z * 0.55f}),
+    AddMesh(hullRoot, "Deck", Engine::SharedPrimitives::Box({size.x * 0.7f, 0.06f, size.z * 0.55f}),
             SolidMaterial(Palette::Wood), {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f});
-    AddMesh(hullRoot, "Cabin", Engine::Primitives::Box({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
+    AddMesh(hullRoot, "Cabin", Engine::SharedPrimitives::Box({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
             SolidMaterial(Palette::Steel), {0.0f, size.y * 0.75f, -size.z * 0.3f});
 
     ChangedColors& colors = AddSideColors(hullRoot, SideMaterial(), Palette::Neutral);
@@ -392,11 +395,12 @@ void DressSaw(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Mount", Engine::Primitives::Box({0.22f, 0.16f, 0.4f}), SideMaterial(), {0.0f, 0.0f, 0.2f});
+    AddMesh(root, "Mount", Engine::SharedPrimitives::Box({0.22f, 0.16f, 0.4f}), SideMaterial(),
+            {0.0f, 0.0f, 0.2f});
     // The Saw turns its "Blade" child about z: the disc stands in the xy plane under it.
     Engine::Transform* blade = root.GetTransform().Find("Blade");
     GameObject& holder = blade ? blade->GetGameObject() : root;
-    AddMesh(holder, "BladeMesh", Engine::Primitives::SawBlade(0.28f, 14, 0.07f, 0.04f),
+    AddMesh(holder, "BladeMesh", Engine::SharedPrimitives::SawBlade(0.28f, 14, 0.07f, 0.04f),
             SolidMaterial(Palette::Steel), Vector3(0.0f), kAlongZ);
 }
 
@@ -404,27 +408,27 @@ void DressCannon(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", Engine::Primitives::Cylinder(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
+    AddMesh(root, "Base", Engine::SharedPrimitives::Cylinder(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
     const float length = std::max(0.2f, end.z + 0.1f);
-    AddMesh(root, "Barrel", Engine::Primitives::Cylinder(0.07f, length, 10), SolidMaterial(Palette::Metal),
-            {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
+    AddMesh(root, "Barrel", Engine::SharedPrimitives::Cylinder(0.07f, length, 10),
+            SolidMaterial(Palette::Metal), {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
 }
 
 void DressHarpoonLauncher(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", Engine::Primitives::Box({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
+    AddMesh(root, "Base", Engine::SharedPrimitives::Box({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
-    AddMesh(root, "Rail", Engine::Primitives::Box({0.08f, 0.08f, end.z + 0.1f}),
+    AddMesh(root, "Rail", Engine::SharedPrimitives::Box({0.08f, 0.08f, end.z + 0.1f}),
             SolidMaterial(Palette::Metal), {0.0f, end.y, 0.5f * (end.z - 0.1f)});
     // The rope reel turns slowly, a sign that the launcher is live.
     auto& reel =
-        AddMesh(root, "Reel", Engine::Primitives::Cylinder(0.09f, 0.18f, 10), SolidMaterial(Palette::Rope),
-                {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
+        AddMesh(root, "Reel", Engine::SharedPrimitives::Cylinder(0.09f, 0.18f, 10),
+                SolidMaterial(Palette::Rope), {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
     auto& spin = reel.GetGameObject().AddComponent<AlwaysRotate>();
     spin.axis = AlwaysRotate::Y;
     spin.rotationSpeed = 60.0f;
@@ -434,9 +438,10 @@ void DressBumper(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Ram", Engine::Primitives::Box({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber),
+    AddMesh(root, "Ram", Engine::SharedPrimitives::Box({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber),
             {0.0f, 0.0f, 0.65f});
-    AddMesh(root, "Arms", Engine::Primitives::Box({0.5f, 0.14f, 0.5f}), SideMaterial(), {0.0f, 0.0f, 0.3f});
+    AddMesh(root, "Arms", Engine::SharedPrimitives::Box({0.5f, 0.14f, 0.5f}), SideMaterial(),
+            {0.0f, 0.0f, 0.3f});
 }
 
 // ---- Bomb and projectiles
@@ -450,12 +455,12 @@ void AddBombMarker(Bomb& bomb)
     auto material =
         std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit, Palette::BombNeutral, "BombMarker");
     GameObject& ring = Child(root, "Ring");
-    AddMesh(ring, "Band", Engine::Primitives::Cylinder(1.05f, 0.03f, 32), material, Vector3(0.0f));
-    AddMesh(ring, "Hole", Engine::Primitives::Cylinder(0.8f, 0.05f, 32), SolidMaterial(Palette::Sea),
+    AddMesh(ring, "Band", Engine::SharedPrimitives::Cylinder(1.05f, 0.03f, 32), material, Vector3(0.0f));
+    AddMesh(ring, "Hole", Engine::SharedPrimitives::Cylinder(0.8f, 0.05f, 32), SolidMaterial(Palette::Sea),
             Vector3(0.0f));
     GameObject& pointer = Child(root, "Pointer");
     // A diamond: a box stood on its corner.
-    AddMesh(pointer, "Diamond", Engine::Primitives::Box({0.45f, 0.45f, 0.45f}), material, Vector3(0.0f),
+    AddMesh(pointer, "Diamond", Engine::SharedPrimitives::Box({0.45f, 0.45f, 0.45f}), material, Vector3(0.0f),
             Engine::EulerDegrees(45.0f, 0.0f, 45.0f));
     auto& marker = root.AddComponent<BombMarker>();
     marker.bomb = &bomb;
@@ -469,11 +474,11 @@ void DressBomb(GameObject& bombRoot)
 {
     if (!IsEnabled())
         return;
-    AddMesh(bombRoot, "Shell", Engine::Primitives::Sphere(0.5f, 2), BombMaterial(), Vector3(0.0f));
-    AddMesh(bombRoot, "Band", Engine::Primitives::Cylinder(0.52f, 0.12f, 16), SolidMaterial(Palette::Rubber),
-            Vector3(0.0f));
-    AddMesh(bombRoot, "Fuse", Engine::Primitives::Cylinder(0.06f, 0.3f, 8), SolidMaterial(Palette::Rope),
-            {0.0f, 0.6f, 0.0f});
+    AddMesh(bombRoot, "Shell", Engine::SharedPrimitives::Sphere(0.5f, 2), BombMaterial(), Vector3(0.0f));
+    AddMesh(bombRoot, "Band", Engine::SharedPrimitives::Cylinder(0.52f, 0.12f, 16),
+            SolidMaterial(Palette::Rubber), Vector3(0.0f));
+    AddMesh(bombRoot, "Fuse", Engine::SharedPrimitives::Cylinder(0.06f, 0.3f, 8),
+            SolidMaterial(Palette::Rope), {0.0f, 0.6f, 0.0f});
     ChangedColors& colors = AddSideColors(bombRoot, BombMaterial(), Palette::BombNeutral);
     if (auto* bomb = bombRoot.GetComponent<Bomb>())
         AddBombMarker(*bomb);
@@ -492,7 +497,7 @@ void DressCannonball(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Ball", Engine::Primitives::Sphere(0.12f, 1), SolidMaterial(Palette::Rubber),
+    AddMesh(root, "Ball", Engine::SharedPrimitives::Sphere(0.12f, 1), SolidMaterial(Palette::Rubber),
             Vector3(0.0f));
     root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
 }
@@ -501,9 +506,9 @@ void DressHarpoon(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Shaft", Engine::Primitives::Box({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
+    AddMesh(root, "Shaft", Engine::SharedPrimitives::Box({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
             {0.0f, 0.0f, -0.2f});
-    AddMesh(root, "Tip", Engine::Primitives::Box({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel),
+    AddMesh(root, "Tip", Engine::SharedPrimitives::Box({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel),
             Vector3(0.0f), Engine::EulerDegrees(0.0f, 45.0f, 0.0f));
     if (auto* rope = root.GetComponent<Engine::LineRenderer>())
         rope->SetColor(Palette::Rope);
@@ -524,11 +529,11 @@ void AddLaneEdges(GameObject& sea, float halfWidth, float halfLength)
     for (const float side : {-1.0f, 1.0f})
     {
         GameObject& edge = Child(sea, "LaneEdge", {side * halfWidth, 0.0f, 0.0f});
-        AddMesh(edge, "Rope", Engine::Primitives::Box({0.08f, 0.04f, 2.0f * halfLength}), rope,
+        AddMesh(edge, "Rope", Engine::SharedPrimitives::Box({0.08f, 0.04f, 2.0f * halfLength}), rope,
                 {0.0f, 0.14f, 0.0f});
         const int count = static_cast<int>(2.0f * halfLength / SPACING);
         for (int i = 0; i <= count; ++i)
-            AddMesh(edge, "Float", Engine::Primitives::Sphere(0.15f, 1), floats,
+            AddMesh(edge, "Float", Engine::SharedPrimitives::Sphere(0.15f, 1), floats,
                     {0.0f, 0.12f, -halfLength + SPACING * static_cast<float>(i)});
     }
 }
@@ -567,10 +572,11 @@ void DressDock(GameObject& dockRoot)
     }
     const float length = maxX - minX + 3.0f;
     const float centre = 0.5f * (minX + maxX);
-    AddMesh(dockRoot, "Pier", Engine::Primitives::Box({length, 0.3f, 1.2f}), SolidMaterial(Palette::Wood),
-            {centre, 0.25f, -1.6f});
+    AddMesh(dockRoot, "Pier", Engine::SharedPrimitives::Box({length, 0.3f, 1.2f}),
+            SolidMaterial(Palette::Wood), {centre, 0.25f, -1.6f});
     for (int i = 0; i <= static_cast<int>(length / 2.0f); ++i)
-        AddMesh(dockRoot, "Post", Engine::Primitives::Cylinder(0.12f, 1.4f, 8), SolidMaterial(Palette::Wood),
+        AddMesh(dockRoot, "Post", Engine::SharedPrimitives::Cylinder(0.12f, 1.4f, 8),
+                SolidMaterial(Palette::Wood),
                 {centre - 0.5f * length + 2.0f * static_cast<float>(i), -0.2f, -1.0f});
 }
 
@@ -582,13 +588,14 @@ void DressFinishLine(GameObject& line, int32_t defendingSide, float halfWidth)
                         : defendingSide == PlayerId::Bot       ? Palette::Enemy
                                                                : Palette::Neutral;
     // Over the highest crest (the waves rise 0.12 at most): a line the waves never break.
-    AddMesh(line, "Stripe", Engine::Primitives::Box({2.0f * halfWidth, 0.04f, 0.3f}),
+    AddMesh(line, "Stripe", Engine::SharedPrimitives::Box({2.0f * halfWidth, 0.04f, 0.3f}),
             SolidMaterial(color.WithAlpha(0.75f)), {0.0f, 0.14f, 0.0f});
     const int buoys = std::max(2, static_cast<int>(halfWidth));
     for (int i = 0; i <= buoys; ++i)
     {
         const float x = -halfWidth + 2.0f * halfWidth * static_cast<float>(i) / static_cast<float>(buoys);
-        AddMesh(line, "Buoy", Engine::Primitives::Sphere(0.25f, 1), SolidMaterial(color), {x, 0.1f, 0.0f});
+        AddMesh(line, "Buoy", Engine::SharedPrimitives::Sphere(0.25f, 1), SolidMaterial(color),
+                {x, 0.1f, 0.0f});
     }
 }
 
@@ -716,7 +723,10 @@ void DressResultPanel(ResultScreenPanel& panel, std::function<void()> onRestart,
         return;
     visuals->AddComponent<Engine::RectTransform>();
     visuals->AddComponent<Engine::Canvas>().SetSortOrder(50);
-    visuals->AddComponent<HudScale>();
+    // Upright, the whole panel (560 units) still fits the screen's width.
+    auto& scale = visuals->AddComponent<HudScale>();
+    scale.portraitSpan = RESULT_PANEL_SPAN;
+    scale.portraitFill = 0.98f;
     GameObject& shade = Child(*visuals, "Shade");
     shade.AddComponent<Engine::RectTransform>().Stretch();
     shade.AddComponent<Engine::Image>().SetColor({0.0f, 0.02f, 0.06f, 0.55f});
