@@ -28,4 +28,19 @@ TEST(HudScaleTest, WideScreensScaleTheLayoutAndTallOnesKeepFingerSizedCells)
         << "far larger than the landscape layout squeezed into the width";
 }
 
+// The result panel's scale upright: its 560-unit backdrop fits, and Restart (220 x 60 units)
+// stays larger than in the landscape layout squeezed into the width.
+TEST(HudScaleTest, TheResultPanelFitsAnUprightScreen)
+{
+    Game::HudScale scale;
+    scale.portraitSpan = 580.0f;
+    scale.portraitFill = 0.98f;
+    for (const int width : {720, 1080, 1440})
+    {
+        const float f = scale.ScaleFor(width, width * 16 / 9);
+        EXPECT_LE(560.0f * f, static_cast<float>(width)) << width;
+        EXPECT_GT(60.0f * f, 60.0f * static_cast<float>(width) / 1280.0f * 2.0f) << width;
+    }
+}
+
 } // namespace
