@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ class RussianScreenshotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A screenshot needs no display: without one, ask SDL for its offscreen driver.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
         auto backend = Engine::SdlBackend::Create({"Russian texts", W, H, false, false, true}, &error);
         if (!backend)
