@@ -66,13 +66,45 @@ GameObject& Child(GameObject& parent, const char* name, const Vector3& localPosi
     return child;
 }
 
-Engine::MeshRenderer& AddMesh(GameObject& parent, const char* name, std::shared_ptr<Engine::Mesh> mesh,
+// A shared unit shape and the scale that gives it its size: boxes, cylinders, spheres and
+// hulls of every size share one mesh each, so that they are drawn in one instanced call (the
+// lit shader carries normals through the scale).
+struct Shape
+{
+    Shape(std::shared_ptr<Engine::Mesh> m, const Vector3& s = Vector3(1.0f)) : mesh(std::move(m)), scale(s) {}
+    std::shared_ptr<Engine::Mesh> mesh;
+    Vector3 scale;
+};
+
+Shape BoxShape(const Vector3& size)
+{
+    return {Engine::SharedPrimitives::Box(), size};
+}
+
+Shape CylinderShape(float radius, float height, int segments)
+{
+    return {Engine::SharedPrimitives::Cylinder(1.0f, 1.0f, segments), {radius, height, radius}};
+}
+
+Shape SphereShape(float radius, int subdivisions)
+{
+    return {Engine::SharedPrimitives::Sphere(1.0f, subdivisions), Vector3(radius)};
+}
+
+// Hulls differ in size only: the bow is always 0.35 of the length.
+Shape HullShape(const Vector3& size)
+{
+    return {Engine::SharedPrimitives::Hull(1.0f, 1.0f, 1.0f, 0.35f), size};
+}
+
+Engine::MeshRenderer& AddMesh(GameObject& parent, const char* name, const Shape& shape,
                               std::shared_ptr<Engine::Material> material, const Vector3& localPosition,
                               const Engine::Quaternion& localRotation = Engine::IdentityRotation)
 {
     GameObject& object = Child(parent, name, localPosition);
     object.GetTransform().SetLocalRotation(localRotation);
-    return object.AddComponent<Engine::MeshRenderer>(std::move(mesh), std::move(material));
+    object.GetTransform().SetLocalScale(shape.scale);
+    return object.AddComponent<Engine::MeshRenderer>(shape.mesh, std::move(material));
 }
 
 // Cylinders are built upright; weapons point them forward.
@@ -364,11 +396,10 @@ void DressHull(GameObject& hullRoot)
         return;
     const auto* box = hullRoot.GetComponent<Engine::BoxCollider>();
     const Vector3 size = box ? box->Size() : Vector3(1.0f, 0.5f, 2.0f);
-    AddMesh(hullRoot, HULL_VISUAL, Engine::SharedPrimitives::Hull(size.z, size.x, size.y, size.z * 0.35f),
-            SideMaterial(), Vector3(0.0f));
-    AddMesh(hullRoot, "Deck", Engine::SharedPrimitives::Box({size.x * 0.7f, 0.06f, size.z * 0.55f}),
-            SolidMaterial(Palette::Wood), {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f});
-    AddMesh(hullRoot, "Cabin", Engine::SharedPrimitives::Box({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
+    AddMesh(hullRoot, HULL_VISUAL, HullShape(size), SideMaterial(), Vector3(0.0f));
+    AddMesh(hullRoot, "Deck", BoxShape({size.x * 0.7f, 0.06f, size.z * 0.55f}), SolidMaterial(Palette::Wood),
+            {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f});
+    AddMesh(hullRoot, "Cabin", BoxShape({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
             SolidMaterial(Palette::Steel), {0.0f, size.y * 0.75f, -size.z * 0.3f});
 
     ChangedColors& colors = AddSideColors(hullRoot, SideMaterial(), Palette::Neutral);
@@ -395,8 +426,7 @@ void DressSaw(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Mount", Engine::SharedPrimitives::Box({0.22f, 0.16f, 0.4f}), SideMaterial(),
-            {0.0f, 0.0f, 0.2f});
+    AddMesh(root, "Mount", BoxShape({0.22f, 0.16f, 0.4f}), SideMaterial(), {0.0f, 0.0f, 0.2f});
     // The Saw turns its "Blade" child about z: the disc stands in the xy plane under it.
     Engine::Transform* blade = root.GetTransform().Find("Blade");
     GameObject& holder = blade ? blade->GetGameObject() : root;
@@ -408,27 +438,26 @@ void DressCannon(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", Engine::SharedPrimitives::Cylinder(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
+    AddMesh(root, "Base", CylinderShape(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
     const float length = std::max(0.2f, end.z + 0.1f);
-    AddMesh(root, "Barrel", Engine::SharedPrimitives::Cylinder(0.07f, length, 10),
-            SolidMaterial(Palette::Metal), {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
+    AddMesh(root, "Barrel", CylinderShape(0.07f, length, 10), SolidMaterial(Palette::Metal),
+            {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
 }
 
 void DressHarpoonLauncher(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", Engine::SharedPrimitives::Box({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
+    AddMesh(root, "Base", BoxShape({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
-    AddMesh(root, "Rail", Engine::SharedPrimitives::Box({0.08f, 0.08f, end.z + 0.1f}),
-            SolidMaterial(Palette::Metal), {0.0f, end.y, 0.5f * (end.z - 0.1f)});
+    AddMesh(root, "Rail", BoxShape({0.08f, 0.08f, end.z + 0.1f}), SolidMaterial(Palette::Metal),
+            {0.0f, end.y, 0.5f * (end.z - 0.1f)});
     // The rope reel turns slowly, a sign that the launcher is live.
-    auto& reel =
-        AddMesh(root, "Reel", Engine::SharedPrimitives::Cylinder(0.09f, 0.18f, 10),
-                SolidMaterial(Palette::Rope), {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
+    auto& reel = AddMesh(root, "Reel", CylinderShape(0.09f, 0.18f, 10), SolidMaterial(Palette::Rope),
+                         {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
     auto& spin = reel.GetGameObject().AddComponent<AlwaysRotate>();
     spin.axis = AlwaysRotate::Y;
     spin.rotationSpeed = 60.0f;
@@ -438,10 +467,8 @@ void DressBumper(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Ram", Engine::SharedPrimitives::Box({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber),
-            {0.0f, 0.0f, 0.65f});
-    AddMesh(root, "Arms", Engine::SharedPrimitives::Box({0.5f, 0.14f, 0.5f}), SideMaterial(),
-            {0.0f, 0.0f, 0.3f});
+    AddMesh(root, "Ram", BoxShape({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber), {0.0f, 0.0f, 0.65f});
+    AddMesh(root, "Arms", BoxShape({0.5f, 0.14f, 0.5f}), SideMaterial(), {0.0f, 0.0f, 0.3f});
 }
 
 // ---- Bomb and projectiles
@@ -455,12 +482,11 @@ void AddBombMarker(Bomb& bomb)
     auto material =
         std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit, Palette::BombNeutral, "BombMarker");
     GameObject& ring = Child(root, "Ring");
-    AddMesh(ring, "Band", Engine::SharedPrimitives::Cylinder(1.05f, 0.03f, 32), material, Vector3(0.0f));
-    AddMesh(ring, "Hole", Engine::SharedPrimitives::Cylinder(0.8f, 0.05f, 32), SolidMaterial(Palette::Sea),
-            Vector3(0.0f));
+    AddMesh(ring, "Band", CylinderShape(1.05f, 0.03f, 32), material, Vector3(0.0f));
+    AddMesh(ring, "Hole", CylinderShape(0.8f, 0.05f, 32), SolidMaterial(Palette::Sea), Vector3(0.0f));
     GameObject& pointer = Child(root, "Pointer");
     // A diamond: a box stood on its corner.
-    AddMesh(pointer, "Diamond", Engine::SharedPrimitives::Box({0.45f, 0.45f, 0.45f}), material, Vector3(0.0f),
+    AddMesh(pointer, "Diamond", BoxShape({0.45f, 0.45f, 0.45f}), material, Vector3(0.0f),
             Engine::EulerDegrees(45.0f, 0.0f, 45.0f));
     auto& marker = root.AddComponent<BombMarker>();
     marker.bomb = &bomb;
@@ -474,11 +500,10 @@ void DressBomb(GameObject& bombRoot)
 {
     if (!IsEnabled())
         return;
-    AddMesh(bombRoot, "Shell", Engine::SharedPrimitives::Sphere(0.5f, 2), BombMaterial(), Vector3(0.0f));
-    AddMesh(bombRoot, "Band", Engine::SharedPrimitives::Cylinder(0.52f, 0.12f, 16),
-            SolidMaterial(Palette::Rubber), Vector3(0.0f));
-    AddMesh(bombRoot, "Fuse", Engine::SharedPrimitives::Cylinder(0.06f, 0.3f, 8),
-            SolidMaterial(Palette::Rope), {0.0f, 0.6f, 0.0f});
+    AddMesh(bombRoot, "Shell", SphereShape(0.5f, 2), BombMaterial(), Vector3(0.0f));
+    AddMesh(bombRoot, "Band", CylinderShape(0.52f, 0.12f, 16), SolidMaterial(Palette::Rubber), Vector3(0.0f));
+    AddMesh(bombRoot, "Fuse", CylinderShape(0.06f, 0.3f, 8), SolidMaterial(Palette::Rope),
+            {0.0f, 0.6f, 0.0f});
     ChangedColors& colors = AddSideColors(bombRoot, BombMaterial(), Palette::BombNeutral);
     if (auto* bomb = bombRoot.GetComponent<Bomb>())
         AddBombMarker(*bomb);
@@ -497,8 +522,7 @@ void DressCannonball(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Ball", Engine::SharedPrimitives::Sphere(0.12f, 1), SolidMaterial(Palette::Rubber),
-            Vector3(0.0f));
+    AddMesh(root, "Ball", SphereShape(0.12f, 1), SolidMaterial(Palette::Rubber), Vector3(0.0f));
     root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
 }
 
@@ -506,10 +530,10 @@ void DressHarpoon(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Shaft", Engine::SharedPrimitives::Box({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
+    AddMesh(root, "Shaft", BoxShape({0.05f, 0.05f, 0.5f}), SolidMaterial(Palette::Metal),
             {0.0f, 0.0f, -0.2f});
-    AddMesh(root, "Tip", Engine::SharedPrimitives::Box({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel),
-            Vector3(0.0f), Engine::EulerDegrees(0.0f, 45.0f, 0.0f));
+    AddMesh(root, "Tip", BoxShape({0.12f, 0.05f, 0.12f}), SolidMaterial(Palette::Steel), Vector3(0.0f),
+            Engine::EulerDegrees(0.0f, 45.0f, 0.0f));
     if (auto* rope = root.GetComponent<Engine::LineRenderer>())
         rope->SetColor(Palette::Rope);
     root.AddComponent<SeaWaterDropSplash>().particlesTemplate = Engine::Templates::Load(DROP_SPLASH);
@@ -529,11 +553,10 @@ void AddLaneEdges(GameObject& sea, float halfWidth, float halfLength)
     for (const float side : {-1.0f, 1.0f})
     {
         GameObject& edge = Child(sea, "LaneEdge", {side * halfWidth, 0.0f, 0.0f});
-        AddMesh(edge, "Rope", Engine::SharedPrimitives::Box({0.08f, 0.04f, 2.0f * halfLength}), rope,
-                {0.0f, 0.14f, 0.0f});
+        AddMesh(edge, "Rope", BoxShape({0.08f, 0.04f, 2.0f * halfLength}), rope, {0.0f, 0.14f, 0.0f});
         const int count = static_cast<int>(2.0f * halfLength / SPACING);
         for (int i = 0; i <= count; ++i)
-            AddMesh(edge, "Float", Engine::SharedPrimitives::Sphere(0.15f, 1), floats,
+            AddMesh(edge, "Float", SphereShape(0.15f, 1), floats,
                     {0.0f, 0.12f, -halfLength + SPACING * static_cast<float>(i)});
     }
 }
@@ -572,11 +595,10 @@ void DressDock(GameObject& dockRoot)
     }
     const float length = maxX - minX + 3.0f;
     const float centre = 0.5f * (minX + maxX);
-    AddMesh(dockRoot, "Pier", Engine::SharedPrimitives::Box({length, 0.3f, 1.2f}),
-            SolidMaterial(Palette::Wood), {centre, 0.25f, -1.6f});
+    AddMesh(dockRoot, "Pier", BoxShape({length, 0.3f, 1.2f}), SolidMaterial(Palette::Wood),
+            {centre, 0.25f, -1.6f});
     for (int i = 0; i <= static_cast<int>(length / 2.0f); ++i)
-        AddMesh(dockRoot, "Post", Engine::SharedPrimitives::Cylinder(0.12f, 1.4f, 8),
-                SolidMaterial(Palette::Wood),
+        AddMesh(dockRoot, "Post", CylinderShape(0.12f, 1.4f, 8), SolidMaterial(Palette::Wood),
                 {centre - 0.5f * length + 2.0f * static_cast<float>(i), -0.2f, -1.0f});
 }
 
@@ -588,14 +610,13 @@ void DressFinishLine(GameObject& line, int32_t defendingSide, float halfWidth)
                         : defendingSide == PlayerId::Bot       ? Palette::Enemy
                                                                : Palette::Neutral;
     // Over the highest crest (the waves rise 0.12 at most): a line the waves never break.
-    AddMesh(line, "Stripe", Engine::SharedPrimitives::Box({2.0f * halfWidth, 0.04f, 0.3f}),
-            SolidMaterial(color.WithAlpha(0.75f)), {0.0f, 0.14f, 0.0f});
+    AddMesh(line, "Stripe", BoxShape({2.0f * halfWidth, 0.04f, 0.3f}), SolidMaterial(color.WithAlpha(0.75f)),
+            {0.0f, 0.14f, 0.0f});
     const int buoys = std::max(2, static_cast<int>(halfWidth));
     for (int i = 0; i <= buoys; ++i)
     {
         const float x = -halfWidth + 2.0f * halfWidth * static_cast<float>(i) / static_cast<float>(buoys);
-        AddMesh(line, "Buoy", Engine::SharedPrimitives::Sphere(0.25f, 1), SolidMaterial(color),
-                {x, 0.1f, 0.0f});
+        AddMesh(line, "Buoy", SphereShape(0.25f, 1), SolidMaterial(color), {x, 0.1f, 0.0f});
     }
 }
 
