@@ -115,9 +115,24 @@ GameObject& World::BuildObject(const std::function<void(GameObject&)>& build, Tr
     return *root;
 }
 
+std::vector<GameObject*> World::TakeObjectList()
+{
+    if (m_spareObjectLists.empty())
+        return {};
+    std::vector<GameObject*> list = std::move(m_spareObjectLists.back());
+    m_spareObjectLists.pop_back();
+    return list;
+}
+
+void World::ReturnObjectList(std::vector<GameObject*>&& list)
+{
+    list.clear();
+    m_spareObjectLists.push_back(std::move(list));
+}
+
 void World::BuildGroup(const std::function<void()>& build)
 {
-    m_constructionScopes.emplace_back();
+    m_constructionScopes.push_back(TakeObjectList());
     try
     {
         build();
@@ -145,16 +160,19 @@ void World::FinishConstruction(std::vector<GameObject*> built)
         // Built inside another template: that one wakes everything when it is done.
         auto& outer = m_constructionScopes.back();
         outer.insert(outer.end(), built.begin(), built.end());
+        ReturnObjectList(std::move(built));
         return;
     }
     for (GameObject* o : built)
         o->m_underConstruction = false;
-    std::vector<GameObject*> changed;
+    std::vector<GameObject*> changed = TakeObjectList();
     for (GameObject* o : built)
         if (!o->m_destroying &&
             (!o->GetTransform().Parent() || o->GetTransform().Parent()->GetGameObject().m_activeInHierarchy))
             UpdateHierarchyFlags(*o, changed);
+    ReturnObjectList(std::move(built));
     SendActivationHooks(changed);
+    ReturnObjectList(std::move(changed));
 }
 
 void World::Destroy(Object& object, float delay)
@@ -248,9 +266,10 @@ void World::RefreshHierarchy(GameObject& object)
 {
     // Flags of the whole subtree first, hooks after: a component waking up sees every object
     // of its tree in its final state.
-    std::vector<GameObject*> changed;
+    std::vector<GameObject*> changed = TakeObjectList();
     UpdateHierarchyFlags(object, changed);
     SendActivationHooks(changed);
+    ReturnObjectList(std::move(changed));
 }
 
 void World::UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& changed)
@@ -292,7 +311,7 @@ void World::DestroyObjectNow(GameObject& object)
 {
     if (object.m_destroying)
         return;
-    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> subtree = TakeObjectList();
     CollectSubtree(object, subtree);
     for (GameObject* o : subtree)
     {
@@ -323,6 +342,7 @@ void World::DestroyObjectNow(GameObject& object)
         m_garbage.push_back(std::move(m_objects[o->m_worldIndex]));
         m_objectsHaveHoles = true;
     }
+    ReturnObjectList(std::move(subtree));
 }
 
 void World::DestroyComponentNow(Component& c)
@@ -459,7 +479,8 @@ void World::Tick(double realDeltaSeconds)
 void World::RunPendingStarts()
 {
     // Start may enable further components; those start on the next frame.
-    std::vector<Component*> starting;
+    std::vector<Component*> starting = std::move(m_spareStarts);
+    starting.clear();
     starting.swap(m_pendingStarts);
     for (Component* c : starting)
     {
@@ -475,6 +496,8 @@ void World::RunPendingStarts()
         m_updaters.push_back(c);
         m_lateUpdaters.push_back(c);
     }
+    starting.clear();
+    m_spareStarts = std::move(starting);
 }
 
 void World::RunFixedSteps()

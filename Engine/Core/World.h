@@ -138,6 +138,8 @@ private:
     void ActivateComponent(Component& component);
     void DeactivateComponent(Component& component);
     void SetComponentEnabled(Component& component, bool enabled);
+    [[nodiscard]] std::vector<GameObject*> TakeObjectList();
+    void ReturnObjectList(std::vector<GameObject*>&& list);
     void RefreshHierarchy(GameObject& object);
     void UpdateHierarchyFlags(GameObject& object, std::vector<GameObject*>& changed);
     void SendActivationHooks(const std::vector<GameObject*>& changed);
@@ -173,6 +175,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_garbage;
     std::vector<std::shared_ptr<ObjectHandle>> m_objectsWithDeadComponents;
     std::vector<std::vector<GameObject*>> m_constructionScopes;
+    // Lists handed out for one piece of bookkeeping and taken back, so that spawning keeps
+    // their capacity frame after frame; hooks may re-enter, so each user takes its own.
+    std::vector<std::vector<GameObject*>> m_spareObjectLists;
+    std::vector<Component*> m_spareStarts; // RunPendingStarts' list between frames
     bool m_behavioursHaveHoles = false;
 
     std::vector<std::unique_ptr<ISystem>> m_systems; // sorted by Order, then creation
