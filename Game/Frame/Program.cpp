@@ -263,7 +263,9 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
 
     const std::string firstScene =
         options.scene.value_or(options.rateMe ? RateMeMode::FirstScene() : StartupSceneController::SCENE_NAME);
-    const FirstScene loading = FirstScene::Open(firstScene);
+    const FirstScene loading = FirstScene::Open(
+        firstScene,
+        options.screenshot ? std::optional<double>(options.at.value_or(DEFAULT_SCREENSHOT_SECONDS)) : std::nullopt);
     [[maybe_unused]] const Engine::Task<> rateMe = options.rateMe ? RateMeMode::Run(out) : Engine::Task<>::Completed();
     if (options.screenshot)
     {

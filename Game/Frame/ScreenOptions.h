@@ -26,8 +26,12 @@ void ApplyHeadlessScreenSize(const ProgramOptions& options);
 class FirstScene
 {
 public:
-    // Requests `name` as the first scene; loading starts on the next frame.
-    [[nodiscard]] static FirstScene Open(const std::string& name);
+    // Requests `name` as the first scene; loading starts on the next frame. With a screenshot
+    // due at `screenshotAt` seconds, the editor's picture shows a fitted part being dragged
+    // off the ship (picked up half a second before), on a copy of the ship: the stored fleet
+    // stays as it was.
+    [[nodiscard]] static FirstScene Open(const std::string& name,
+                                         std::optional<double> screenshotAt = std::nullopt);
 
     // True once it is clear that the scene will not come up (unknown name, refused request).
     [[nodiscard]] bool Failed() const;

@@ -20,10 +20,12 @@
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,10 +104,10 @@ protected:
             object ? object->GetComponent<Engine::RectTransform>()->ScreenRect() : Engine::Rect{};
         return {r.x + 0.12f * r.width, r.y + 0.5f * r.height};
     }
-    // The sea's colour is read off the picture's left edge, where every screen shows open water.
+    // The sea's colour is read near the picture's lower left corner, open water on every screen.
     static bool IsSea(const Picture& picture, const Engine::Color& c)
     {
-        const Engine::Color sea = picture.At({4.0f, 0.4f * static_cast<float>(picture.height)});
+        const Engine::Color sea = picture.At({4.0f, 0.12f * static_cast<float>(picture.height)});
         return Near(c, sea, 0.15f);
     }
     // Of a few points around a hull's middle, how many show something other than sea.
@@ -159,6 +161,14 @@ TEST_P(ScreensScreenshotTest, PictureShowsThingsWhereTheCameraAndTheInterfacePut
         EXPECT_FALSE(
             IsSea(picture, picture.At(Projected(tile->Position() + Engine::Vector3(0.3f, 0.05f, 0.3f)))))
             << "an attachment tile where the camera puts it";
+    // The picture drags a part off a copy of the ship: the stored fleet is as the run found it.
+    const std::filesystem::path stored = m_folder.Path() / "run" / "ships" / "0.json";
+    if (std::filesystem::exists(stored))
+    {
+        std::ifstream file(stored);
+        const nlohmann::json json = nlohmann::json::parse(file);
+        EXPECT_EQ(json.at("attachments").size(), settings->shipDef->attachments.size()) << json.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensScreenshotTest,
