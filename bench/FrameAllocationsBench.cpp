@@ -11,6 +11,7 @@
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Platform/SdlBackend.h"
+#include "Engine/Render/ParticleSystem.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Match/Autopilot.h"
@@ -126,6 +127,7 @@ void CountFrames(benchmark::State& state, Match& match)
 void BM_HeadlessFrame(benchmark::State& state)
 {
     Game::Visuals::SetEnabled(false);
+    Engine::ParticleSystem::SetParticlesShown(false); // as the headless program runs
     auto backend = std::make_unique<Engine::HeadlessBackend>(Game::HeadlessMatches::FRAME_SECONDS);
     Engine::HeadlessBackend* headless = backend.get();
     Match match(std::move(backend), [headless](const Engine::PointerEvent& e) { headless->QueuePointer(e); });
@@ -136,6 +138,7 @@ BENCHMARK(BM_HeadlessFrame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 void BM_WindowedFrame(benchmark::State& state)
 {
     Game::Visuals::SetEnabled(true);
+    Engine::ParticleSystem::SetParticlesShown(true);
     Engine::SdlBackendOptions options;
     options.hidden = true;
     options.vsync = false;

@@ -88,9 +88,24 @@ void ParticleSystem::Emit(int count)
         EmitOne();
 }
 
+namespace
+{
+bool g_particlesShown = true; // SetParticlesShown
+} // namespace
+
+void ParticleSystem::SetParticlesShown(bool shown) noexcept
+{
+    g_particlesShown = shown;
+}
+
+bool ParticleSystem::ParticlesShown() noexcept
+{
+    return g_particlesShown;
+}
+
 void ParticleSystem::EmitOne()
 {
-    if (ParticleCount() >= m_settings.maxParticles)
+    if (!g_particlesShown || ParticleCount() >= m_settings.maxParticles)
         return;
     const Transform& t = GetTransform();
     const Vector3 forward = t.Forward(), right = t.Right(), up = t.Up();

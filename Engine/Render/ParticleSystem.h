@@ -82,6 +82,11 @@ public:
     void Emit(int count);
     // Advances the simulation by `seconds` (Update does it with the frame time).
     void Simulate(float seconds);
+    // Off where nothing is drawn (a headless run): every system keeps its clock, playing state
+    // and bursts' timing, but makes no particles, so that effects cost nothing and allocate
+    // nothing. On by default.
+    static void SetParticlesShown(bool shown) noexcept;
+    [[nodiscard]] static bool ParticlesShown() noexcept;
 
     [[nodiscard]] bool IsPlaying() const noexcept { return m_playing; }
     [[nodiscard]] bool IsAlive() const noexcept { return m_playing || !m_particles.empty(); }

@@ -8,6 +8,7 @@
 #include "Engine/Platform/DataFolder.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Platform/SdlBackend.h"
+#include "Engine/Render/ParticleSystem.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/FramePacer.h"
@@ -220,6 +221,7 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     Engine::AudioSystem::SetDeviceWanted(!options.headless);
     // Nobody sees a headless match: its ships need no meshes, particles or bars.
     Visuals::SetEnabled(!options.headless);
+    Engine::ParticleSystem::SetParticlesShown(!options.headless);
     ApplyBackendOptions(options);
     Engine::Application app(std::move(backend));
     try

@@ -149,3 +149,32 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles)
 }
 
 } // namespace
+
+namespace
+{
+
+// Where nothing is drawn, systems keep their clock but make no particles.
+TEST_F(ParticleSystemTest, HiddenParticlesKeepTheClockAndMakeNone)
+{
+    ParticleSettings s = Quiet();
+    s.bursts = {{0.0f, 20}};
+    s.rateOverTime = 30.0f;
+    s.duration = 1.0f;
+    s.looping = false;
+    s.lifetimeMin = s.lifetimeMax = 0.2f;
+    ParticleSystem& hidden = Make(s);
+    ParticleSystem::SetParticlesShown(false);
+    hidden.Play();
+    hidden.Simulate(0.5f);
+    EXPECT_EQ(hidden.ParticleCount(), 0);
+    EXPECT_TRUE(hidden.IsPlaying()) << "the cycle runs on";
+    hidden.Simulate(0.7f);
+    EXPECT_FALSE(hidden.IsPlaying()) << "and ends when its time is up";
+    // Shown again, the same settings make particles as before.
+    ParticleSystem::SetParticlesShown(true);
+    hidden.Play();
+    hidden.Simulate(0.1f);
+    EXPECT_GE(hidden.ParticleCount(), 20);
+}
+
+} // namespace
