@@ -1,108 +1,155 @@
-// Cost of drawing a crowded match frame offscreen (Mesa llvmpipe through SDL's offscreen
-// driver): 100 ship-like hulls with cannons and saws, a water grid, particles and ropes.
-// Reports the frame's draw calls next to its time.
+// Cost of drawing the match: the game's own GameplayScene (sea, docks, bomb, finish lines, HUD)
+// with a crowd of ships of both sides launched on it through the game's ship builder, each with
+// its attachments, wake, health bar and effects, drawn offscreen on Mesa's software GL.
+//
+// BM_MatchFrame times one drawn frame (the world's renderer and the interface's) with the GPU
+// work finished (glFinish), and reports the frame's draw calls, world and interface apart.
+// BM_MatchFrameOwnMeshes is the baseline: the same scene, the same triangles and instances, but
+// every renderer with its own copy of its mesh, as the ships were dressed before their parts
+// shared meshes; it reports the same figures.
 
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Random.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/SdlBackend.h"
-#include "Engine/Render/Camera.h"
-#include "Engine/Render/Light.h"
-#include "Engine/Render/LineRenderer.h"
-#include "Engine/Render/Material.h"
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Render/ParticleSystem.h"
-#include "Engine/Render/Primitives.h"
 #include "Engine/Render/Renderer.h"
+#include "Engine/UI/CanvasRenderer.h"
+#include "Game/Content/MatchScenes.h"
+#include "Game/Match/InterfaceLinking.h"
+#include "Game/Match/Operations.h"
+#include "Game/Match/PlayerId.h"
+#include "Game/Match/ShipFleets.h"
+#include "GameModules/Frame/EventBus.h"
+#include "GameModules/Frame/Services.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
-
-using namespace Engine;
+#include <memory>
+#include <vector>
 
 namespace
 {
 
-void BuildCrowdedSea(int ships, int particleSystems)
+struct DrawnMatch
 {
-    GameObject& cameraObject = GameObject::Create("Camera");
-    cameraObject.GetTransform().SetPosition({0, 25, -30});
-    cameraObject.GetTransform().SetRotation(LookRotation({0, -25, 30}));
-    cameraObject.AddComponent<Camera>();
-    GameObject::Create("Light").AddComponent<Light>();
+    std::unique_ptr<Engine::Application> app;
+    Game::MatchScenes::MatchObjects objects;
+};
 
-    auto grid = Primitives::PlaneGrid(80, 80, 80, 80);
-    GameObject::Create("Sea").AddComponent<MeshRenderer>(
-        grid, std::make_shared<Material>(ShaderKind::Water, Color{0.1f, 0.3f, 0.8f, 1}));
-    auto hull = Primitives::Hull();
-    auto cannon = Primitives::Cylinder(0.15f, 0.8f, 10);
-    auto saw = Primitives::SawBlade();
-    auto hullMaterial = std::make_shared<Material>(ShaderKind::Lit, Color{0.8f, 0.2f, 0.2f, 1});
-    auto metal = std::make_shared<Material>(ShaderKind::Lit, Color{0.6f, 0.6f, 0.65f, 1});
-    for (int i = 0; i < ships; ++i)
-    {
-        GameObject& ship = GameObject::Create("Ship");
-        ship.GetTransform().SetPosition(
-            {static_cast<float>(i % 10) * 6 - 27, 0.2f, static_cast<float>(i / 10) * 6 - 27});
-        MeshRenderer& body = ship.AddComponent<MeshRenderer>(hull, hullMaterial);
-        body.GetMaterial()->SetColor(i % 2 ? Color{0.2f, 0.4f, 0.9f, 1}
-                                           : Color{0.9f, 0.3f, 0.2f, 1}); // side colours
-        GameObject& gun = GameObject::Create("Cannon", &ship.GetTransform());
-        gun.GetTransform().SetLocalPosition({0, 0.6f, 0.5f});
-        gun.AddComponent<MeshRenderer>(cannon, metal);
-        GameObject& blade = GameObject::Create("Saw", &ship.GetTransform());
-        blade.GetTransform().SetLocalPosition({0, 0.45f, 1.6f});
-        blade.AddComponent<MeshRenderer>(saw, metal);
-        if (i % 10 == 0)
+// The match scene with `ships` ships (half a side each) packed into the strip between the
+// finish lines, run for half a second so that wakes, splashes and the first shots are alive.
+std::unique_ptr<DrawnMatch> BuildCrowdedMatch(int ships, std::string* error)
+{
+    auto backend = Engine::SdlBackend::Create({"Render bench", 1280, 720, false, false, true}, error);
+    if (!backend)
+        return nullptr;
+    Game::Services::Set<Game::IEventBus>(std::make_shared<Game::DefaultEventBus>());
+    Game::Services::Set<Game::IShipFleets>(std::make_shared<Game::ResourceShipFleets>(4));
+    Engine::Random::Seed(7);
+    auto match = std::make_unique<DrawnMatch>();
+    match->app = std::make_unique<Engine::Application>(std::move(backend));
+    Game::MatchScenes::RegisterContent();
+    match->app->GetWorld().BuildGroup(
+        [&]
         {
-            LineRenderer& rope = ship.AddComponent<LineRenderer>();
-            const Vector3 points[] = {ship.GetTransform().Position(),
-                                      ship.GetTransform().Position() + Vector3(3, 1, 4)};
-            rope.SetPositions(points);
-        }
-    }
-    for (int i = 0; i < particleSystems; ++i)
+            match->objects = Game::MatchScenes::Build(Game::MatchScenes::DefaultAssets(),
+                                                      Game::MatchScenes::GameplayLayout());
+        });
+    const auto& assets = Game::MatchScenes::DefaultAssets();
+    const auto fleet = Game::ResourceShipFleets::LoadFleet("PlayerShips", 4);
+    const auto enemy = Game::ResourceShipFleets::LoadFleet("EnemyShips", 4);
+    const int perSide = ships / 2;
+    constexpr int ROW = 15;
+    for (int i = 0; i < perSide; ++i)
     {
-        ParticleSettings splash;
-        splash.rateOverTime = 60.0f;
-        splash.lifetimeMin = 0.5f;
-        splash.lifetimeMax = 1.0f;
-        splash.gravityModifier = 1.0f;
-        GameObject& effect = GameObject::Create("Splash");
-        effect.GetTransform().SetPosition({static_cast<float>(i) * 4 - 20, 0, 0});
-        effect.GetTransform().SetRotation(EulerDegrees(-90, 0, 0));
-        effect.AddComponent<ParticleSystem>(splash);
+        const float x = -10.5f + 21.0f * static_cast<float>(i % ROW) / static_cast<float>(ROW - 1);
+        const float z = 1.0f + 1.0f * static_cast<float>(i / ROW);
+        Game::Operations::InstantiateShip(fleet[static_cast<size_t>(i) % fleet.size()], *assets.ships,
+                                          match->objects.linking->ships.Get(), {x, 0.0f, -z},
+                                          Engine::IdentityRotation, Game::PlayerId::LocalPlayer, false);
+        Game::Operations::InstantiateShip(
+            enemy[static_cast<size_t>(i) % enemy.size()], *assets.ships, match->objects.linking->ships.Get(),
+            {x, 0.0f, z}, Engine::EulerDegrees(0.0f, 180.0f, 0.0f), Game::PlayerId::Bot, false);
+    }
+    match->app->RunFrames(30);
+    return match;
+}
+
+// Gives every renderer its own copy of its mesh: the same geometry, nothing shared.
+void UnshareMeshes(Engine::World& world)
+{
+    std::vector<Engine::MeshRenderer*> renderers;
+    world.FindObjectsOfType(renderers);
+    for (Engine::MeshRenderer* renderer : renderers)
+    {
+        const Engine::Mesh* shared = renderer->GetMesh().get();
+        if (!shared)
+            continue;
+        auto own = std::make_shared<Engine::Mesh>(shared->Name());
+        own->SetPositions(shared->Positions());
+        own->SetNormals(shared->Normals());
+        own->SetColors(shared->Colors());
+        own->SetUVs(shared->UVs());
+        own->SetIndices(shared->Indices());
+        own->SetSubMeshes(shared->SubMeshes());
+        renderer->SetMesh(std::move(own));
     }
 }
 
-void BM_CrowdedFrame(benchmark::State& state)
+void DrawFrames(benchmark::State& state, bool ownMeshes)
 {
     std::string error;
-    auto backend = SdlBackend::Create({"Render bench", 1280, 720, false, false, true}, &error);
-    if (!backend)
+    auto match = BuildCrowdedMatch(static_cast<int>(state.range(0)), &error);
+    if (!match)
     {
         state.SkipWithError(("no OpenGL context: " + error).c_str());
         return;
     }
-    Application app(std::move(backend));
-    BuildCrowdedSea(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    app.RunFrames(30); // particles reach their steady count
+    Engine::World& world = match->app->GetWorld();
+    if (ownMeshes)
+        UnshareMeshes(world);
+    auto& renderer = world.GetSystem<Engine::Renderer>();
+    auto& canvases = world.GetSystem<Engine::CanvasRenderer>();
+    match->app->RunFrame(); // uploads whatever is new
+    glFinish();
     for (auto _ : state)
-        app.RunFrame();
-    const RenderStats& stats = app.GetWorld().GetSystem<Renderer>().Stats();
-    state.counters["drawCalls"] = stats.drawCalls;
-    state.counters["instances"] = stats.instances;
-    state.counters["particles"] = stats.particles;
-    state.counters["triangles"] = stats.triangles;
+    {
+        renderer.Render();
+        canvases.Render();
+        glFinish();
+    }
+    state.counters["worldDrawCalls"] = renderer.Stats().drawCalls;
+    state.counters["uiDrawCalls"] = canvases.DrawCallsLastFrame();
+    state.counters["drawCalls"] = renderer.Stats().drawCalls + canvases.DrawCallsLastFrame();
+    state.counters["instances"] = renderer.Stats().instances;
+    state.counters["particles"] = renderer.Stats().particles;
+    state.counters["triangles"] = renderer.Stats().triangles;
+    match.reset();
+    Game::Services::Clear();
 }
-BENCHMARK(BM_CrowdedFrame)->Args({100, 10})->Args({300, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MatchFrame(benchmark::State& state)
+{
+    DrawFrames(state, false);
+}
+BENCHMARK(BM_MatchFrame)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MatchFrameOwnMeshes(benchmark::State& state)
+{
+    DrawFrames(state, true);
+}
+BENCHMARK(BM_MatchFrameOwnMeshes)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0); // no display needed; a caller's choice wins
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
