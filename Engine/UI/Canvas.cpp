@@ -104,8 +104,11 @@ void CanvasRegistry::SortedRootCanvases(std::vector<Canvas*>& out) const
     for (Canvas* c : m_canvases)
         if (c->IsRootCanvas())
             out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+    // Insertion sort: stable like std::stable_sort, without its scratch buffer, and there are
+    // only a few canvases.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->SortOrder() < out[j - 1]->SortOrder(); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 } // namespace Engine

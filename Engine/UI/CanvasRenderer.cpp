@@ -18,13 +18,6 @@ namespace Engine
 namespace
 {
 
-struct GpuVertex
-{
-    float x, y; // screen pixels
-    float u, v;
-    uint8_t r, g, b, a;
-};
-
 const char* VERTEX_BODY = R"(
 uniform vec2 uScreen;
 layout(location = 0) in vec2 aPosition;
@@ -156,19 +149,15 @@ void CanvasRenderer::Render()
             ++it;
     }
 
-    struct Batch
-    {
-        std::shared_ptr<const CanvasTexture> texture;
-        size_t firstIndex;
-        size_t indexCount;
-    };
-    std::vector<GpuVertex> vertices;
-    std::vector<uint32_t> indices;
-    std::vector<Batch> batches;
-    std::vector<Canvas*> canvases;
-    registry->SortedRootCanvases(canvases);
-    std::vector<Graphic*> graphics;
-    for (Canvas* canvas : canvases)
+    std::vector<GpuVertex>& vertices = m_vertices;
+    std::vector<uint32_t>& indices = m_indices;
+    std::vector<Batch>& batches = m_batches;
+    std::vector<Graphic*>& graphics = m_graphics;
+    vertices.clear();
+    indices.clear();
+    batches.clear();
+    registry->SortedRootCanvases(m_canvases);
+    for (Canvas* canvas : m_canvases)
     {
         graphics.clear();
         canvas->CollectGraphics(graphics);
@@ -189,7 +178,8 @@ void CanvasRenderer::Render()
                                     v.uv0.x, v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
                                     Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
             std::shared_ptr<const CanvasTexture> own = graphic->MainTexture();
-            for (const VertexRun& run : mesh.Runs())
+            mesh.Runs(m_runs);
+            for (const VertexRun& run : m_runs)
             {
                 std::shared_ptr<const CanvasTexture> texture = run.texture ? run.texture : own;
                 if (!texture)
@@ -230,6 +220,9 @@ void CanvasRenderer::Render()
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    // The batches hold their textures: let go, so that a texture whose owner is gone goes too.
+    batches.clear();
+    m_runs.clear();
 }
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/World.h"
 #include "Engine/Render/GraphicsDevice.h"
+#include "Engine/UI/VertexHelper.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,9 @@
 namespace Engine
 {
 
+class Canvas;
 class CanvasTexture;
+class Graphic;
 
 class CanvasRenderer final : public ISystem
 {
@@ -30,6 +33,18 @@ public:
     [[nodiscard]] int DrawCallsLastFrame() const noexcept { return m_drawCalls; }
 
 private:
+    struct GpuVertex
+    {
+        float x, y; // screen pixels
+        float u, v;
+        uint8_t r, g, b, a;
+    };
+    struct Batch
+    {
+        std::shared_ptr<const CanvasTexture> texture;
+        size_t firstIndex;
+        size_t indexCount;
+    };
     struct GpuTexture
     {
         std::weak_ptr<const CanvasTexture> source;
@@ -49,6 +64,13 @@ private:
     int m_screenLocation = -1;
     std::unordered_map<const CanvasTexture*, GpuTexture> m_textures;
     int m_drawCalls = 0;
+    // The frame's lists, kept between frames so that drawing allocates nothing once grown.
+    std::vector<GpuVertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    std::vector<Batch> m_batches;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Graphic*> m_graphics;
+    std::vector<VertexRun> m_runs;
 };
 
 } // namespace Engine

@@ -59,6 +59,13 @@ void VertexHelper::SetTexture(std::shared_ptr<const CanvasTexture> texture)
 std::vector<VertexRun> VertexHelper::Runs() const
 {
     std::vector<VertexRun> runs;
+    Runs(runs);
+    return runs;
+}
+
+void VertexHelper::Runs(std::vector<VertexRun>& runs) const
+{
+    runs.clear();
     if (m_runs.empty() || m_runs.front().firstIndex > 0)
         runs.push_back({nullptr, 0, 0});
     runs.insert(runs.end(), m_runs.begin(), m_runs.end());
@@ -68,7 +75,6 @@ std::vector<VertexRun> VertexHelper::Runs() const
         runs[i].indexCount = end - runs[i].firstIndex;
     }
     std::erase_if(runs, [](const VertexRun& r) { return r.indexCount == 0; });
-    return runs;
 }
 
 } // namespace Engine

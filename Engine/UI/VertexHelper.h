@@ -65,6 +65,8 @@ public:
     [[nodiscard]] std::vector<uint32_t>& Indices() noexcept { return m_indices; }
     // The runs with their index counts filled in; at least one when there are triangles.
     [[nodiscard]] std::vector<VertexRun> Runs() const;
+    // The same into `out` (cleared first), which keeps its capacity from call to call.
+    void Runs(std::vector<VertexRun>& out) const;
 
 private:
     std::vector<UIVertex> m_vertices;
