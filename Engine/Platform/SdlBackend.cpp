@@ -359,7 +359,10 @@ void SdlBackend::RefreshPixelSize()
 double SdlBackend::FrameDelta()
 {
     const double now = m_clock();
-    const double delta = std::max(0.0, now - m_lastFrameTime);
+    // The first frame starts the clock: the start-up before it (the GL driver, the shaders,
+    // the first scene's build) is no game time, so the first picture is the scene at 0 s.
+    const double delta = m_clockStarted ? std::max(0.0, now - m_lastFrameTime) : 0.0;
+    m_clockStarted = true;
     m_lastFrameTime = now;
     return m_frameSeconds > 0.0 ? m_frameSeconds : delta;
 }

@@ -105,6 +105,7 @@ private:
     bool m_mouseDown = false;
     std::function<double()> m_clock;            // never empty once created
     double m_lastFrameTime = 0.0;               // m_clock at the previous frame, or at the last pause notice
+    bool m_clockStarted = false;                // a frame or a pause notice has asked for its delta
     std::unordered_map<int64_t, int> m_fingers; // SDL finger id -> pointer id 0..n
     std::string m_pendingScreenshot;
     double m_frameSeconds = 0.0; // SdlBackendOptions::frameSeconds

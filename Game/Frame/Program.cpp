@@ -172,6 +172,8 @@ std::string MatchRulesProblem()
                                               : InvalidConfigMessage(SimulationConfig::RESOURCE_PATH, errors);
 }
 
+int ReportScreenshot(const ProgramOptions& options, std::ostream& out, std::ostream& err);
+
 // Renders the frame after `at` seconds of game time into a PNG and stops.
 int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out,
                    std::ostream& err)
@@ -188,6 +190,12 @@ int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std:
             return EXIT_STATUS_FAILURE;
     window->RequestScreenshot(options.screenshot->string());
     app.RunFrame();
+    return ReportScreenshot(options, out, err);
+}
+
+// Whether the requested picture was written, said on the output.
+int ReportScreenshot(const ProgramOptions& options, std::ostream& out, std::ostream& err)
+{
     std::error_code error;
     if (!std::filesystem::is_regular_file(*options.screenshot, error))
     {
@@ -271,13 +279,17 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     [[maybe_unused]] const Engine::Task<> rateMe = options.rateMe ? RateMeMode::Run(out) : Engine::Task<>::Completed();
     if (options.screenshot)
     {
+        // At 0 s the picture is the first frame's: the scene is built before that frame draws.
+        const bool firstFrame = options.at.value_or(DEFAULT_SCREENSHOT_SECONDS) <= 0.0;
+        if (auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend()); window && firstFrame)
+            window->RequestScreenshot(options.screenshot->string());
         app.RunFrame();
         if (loading.Failed())
         {
             err << "navalbattle: could not open the scene \"" << firstScene << "\"\n";
             return EXIT_STATUS_FAILURE;
         }
-        return TakeScreenshot(app, options, out, err);
+        return firstFrame ? ReportScreenshot(options, out, err) : TakeScreenshot(app, options, out, err);
     }
 
     const int64_t frames = RunFrames(app, options, options.headless);

@@ -227,6 +227,18 @@ TEST_F(SdlBackendTest, PauseNoticesSeeTheRealTimeOfTheirMoment)
     EXPECT_DOUBLE_EQ(Time::RealtimeSinceStartupPrecise(), afterFrames + 401.5) << "counted once";
 }
 
+// Start-up (the driver, shaders, the first scene) may take a while before the first frame;
+// that time is no game time, so the first picture shows the scene at 0 s and nothing jumps.
+TEST_F(SdlBackendTest, TheFirstFrameStartsTheGameClock)
+{
+    g_now += 0.8; // a slow start-up
+    m_app->RunFrame();
+    EXPECT_DOUBLE_EQ(Time::GameTimePrecise(), 0.0);
+    g_now += 0.25;
+    m_app->RunFrame();
+    EXPECT_NEAR(Time::GameTimePrecise(), 0.25, 1e-9);
+}
+
 TEST_F(SdlBackendTest, ResizeUpdatesTheScreenAndQuitEndsTheLoop)
 {
     SDL_SetWindowSize(m_backend->Window(), 640, 480);
