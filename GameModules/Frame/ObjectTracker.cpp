@@ -102,11 +102,28 @@ void ObjectsPool::NoteChange()
 
 void ObjectsPool::DropDestroyed()
 {
-    std::erase_if(m_objects, [](const auto& entry) { return !entry; });
-    m_removedEntries = 0;
-    m_indexOf.clear();
+    // The entries that move are renumbered in place: the index keeps its nodes, so compacting
+    // allocates nothing.
+    size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i)
-        m_indexOf.emplace(m_objects[i].RawHandle().get(), i);
+    {
+        Engine::Ref<Engine::Component>& entry = m_objects[i];
+        if (!entry)
+        {
+            // Died in place, not removed: its handle is still a key of the index.
+            if (entry.RawHandle())
+                m_indexOf.erase(entry.RawHandle().get());
+            continue;
+        }
+        if (kept != i)
+        {
+            m_indexOf[entry.RawHandle().get()] = kept;
+            m_objects[kept] = std::move(entry);
+        }
+        ++kept;
+    }
+    m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(kept), m_objects.end());
+    m_removedEntries = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

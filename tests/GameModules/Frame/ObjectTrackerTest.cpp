@@ -212,4 +212,37 @@ TEST_F(ObjectTrackerTest, EntryDestroyedWithoutRemovalIsSkippedAndDropped)
     EXPECT_EQ(ObjectTracker::Count<Untracked>(), 2);
 }
 
+// Compaction drops entries that died in place and those removed, and renumbers the rest:
+// each survivor is still found (and removed) by its handle afterwards.
+TEST_F(ObjectTrackerTest, CompactionKeepsEverySurvivorFindable)
+{
+    const Engine::TypeKey type = Engine::TypeKeyOf<Untracked>();
+    std::vector<Untracked*> all;
+    for (int i = 0; i < 120; ++i)
+    {
+        all.push_back(&GameObject::Create("u").AddComponent<Untracked>());
+        ObjectTracker::Add(*all.back(), type);
+    }
+    std::vector<Untracked*> survivors;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 4 == 0)
+            Engine::DestroyImmediate(all[i]->GetGameObject()); // dies without removal
+        else if (i % 4 == 1)
+            ObjectTracker::Remove(Engine::Ref<Engine::Component>(*all[i]), type);
+        else
+            survivors.push_back(all[i]);
+    // More changes than half the entries: the pool has compacted at least once.
+    EXPECT_EQ(ObjectTracker::Get<Untracked>().ToList(), survivors);
+    for (size_t i = 0; i < survivors.size(); i += 2)
+        ObjectTracker::Remove(Engine::Ref<Engine::Component>(*survivors[i]), type);
+    std::vector<Untracked*> left;
+    for (size_t i = 1; i < survivors.size(); i += 2)
+        left.push_back(survivors[i]);
+    EXPECT_EQ(ObjectTracker::Get<Untracked>().ToList(), left);
+    EXPECT_EQ(ObjectTracker::Count(type), static_cast<int32_t>(left.size()));
+    for (Untracked* u : left)
+        ObjectTracker::Remove(Engine::Ref<Engine::Component>(*u), type);
+    EXPECT_EQ(ObjectTracker::Count(type), 0);
+}
+
 } // namespace
