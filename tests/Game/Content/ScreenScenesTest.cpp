@@ -218,6 +218,24 @@ TEST_P(ScreenLayoutTest, NameEntryAndPopupFitTheScreen)
     EXPECT_FALSE(Overlap(RectOf("Title"), RectOf("Card")));
 }
 
+// A phone turned while the lobby shows: the next frames lay it out for the new shape.
+TEST_P(ScreenLayoutTest, TurningTheScreenLaysTheLobbyOutAgain)
+{
+    OpenFirst<LobbySceneController>(LobbySceneController::SCENE_NAME);
+    const auto turned = std::pair{GetParam().second, GetParam().first};
+    Engine::Screen::SetSize(turned.first, turned.second);
+    RunFrames(3);
+    EXPECT_TRUE(Inside(RectOf(ScreenScenes::PLAY_BUTTON)));
+    EXPECT_TRUE(Inside(RectOf("Title")));
+    for (const auto& ship : Find<LobbySceneController>()->m_localPlayerDock->Ships())
+    {
+        const Engine::Rect box = ProjectedBox(ship->GetTransform().Position(), {0.8f, 0.4f, 1.4f});
+        EXPECT_TRUE(Inside(box)) << "after turning to " << turned.first << "x" << turned.second << ": "
+                                 << box.x << "," << box.y << " " << box.width << "x" << box.height;
+        EXPECT_FALSE(Overlap(box, RectOf(ScreenScenes::PLAY_BUTTON)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Orientations, ScreenLayoutTest,
                          ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}, std::pair{2400, 1080},
                                            std::pair{1080, 2400}),
