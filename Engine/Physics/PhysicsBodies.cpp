@@ -497,7 +497,9 @@ void Simulation::Detach(ShapeState& shape)
 
 void Simulation::ReattachColliders(GameObject& root, const BodyState* excluded)
 {
-    std::vector<Collider*> colliders;
+    // The list is borrowed from the simulation (a nested call finds none and makes its own).
+    std::vector<Collider*> colliders = std::move(m_colliderScratch);
+    colliders.clear();
     root.GetComponentsInChildren(colliders, true);
     for (Collider* collider : colliders)
     {
@@ -510,6 +512,8 @@ void Simulation::ReattachColliders(GameObject& root, const BodyState* excluded)
         Detach(*shape);
         Attach(*shape, wanted);
     }
+    colliders.clear();
+    m_colliderScratch = std::move(colliders);
 }
 
 // ---------------------------------------------------------------------------------------------

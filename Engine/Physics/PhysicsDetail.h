@@ -351,6 +351,7 @@ private:
     std::array<uint32_t, 32> m_layerCollides{};             // bit j of entry i: layers i and j collide
     std::set<std::pair<uint64_t, uint64_t>> m_ignoredPairs; // collider instance ids, lower first
     uint32_t m_nextId = 1;
+    std::vector<Collider*> m_colliderScratch; // ReattachColliders' list, kept for its capacity
 
     std::vector<std::unique_ptr<BodyState>> m_bodies;
     std::vector<std::unique_ptr<ShapeState>> m_shapes;
