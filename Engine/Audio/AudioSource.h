@@ -28,6 +28,7 @@ struct AudioVoice
     bool loop = false;
     bool active = false;
     int channel = -1; // device channel, -1 without a device or while delayed
+    bool waitingForDevice = false; // started while its clip still converts: the device plays it once ready
 };
 
 class AudioSource final : public Component

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace Engine
@@ -21,6 +22,9 @@ bool g_deviceWanted = true;
 constexpr int ChannelCount = 32;
 constexpr int DeviceFrequency = 44100;
 constexpr int DeviceChunkFrames = 1024; // about 23 ms of latency
+// Clips at least this long (the music) convert to the device's format on a worker thread:
+// resampling a half-minute loop takes tens of milliseconds, which start-up would otherwise wait.
+constexpr float BackgroundConversionSeconds = 5.0f;
 
 int ToMixVolume(float volume) noexcept
 {
@@ -99,7 +103,11 @@ void AudioSystem::CloseDevice()
     Mix_HaltChannel(-1);
     Mix_SetPostMix(nullptr, nullptr);
     for (auto& [key, entry] : m_chunks)
+    {
+        if (entry.converting.valid())
+            entry.chunk = entry.converting.get().chunk;
         Mix_FreeChunk(entry.chunk);
+    }
     m_chunks.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -111,17 +119,45 @@ void AudioSystem::Register(AudioSource& source)
     m_sources.emplace_back(source);
 }
 
+AudioSystem::Converted AudioSystem::Convert(const AudioClip& clip)
+{
+    const auto& bytes = clip.WavBytes();
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    return {chunk, chunk ? std::string() : std::string(Mix_GetError())}; // SDL's errors are per thread
+}
+
 Mix_Chunk* AudioSystem::ChunkFor(const std::shared_ptr<const AudioClip>& clip)
 {
-    if (auto it = m_chunks.find(clip.get()); it != m_chunks.end())
-        return it->second.chunk;
-    const auto& bytes = clip->WavBytes();
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    if (!chunk)
-        Log::Error(fmt::format("[Audio] the device cannot play {} ({})", clip->Name(), Mix_GetError()));
-    // A failed clip is remembered too, so that it is reported once.
-    m_chunks.emplace(clip.get(), ChunkEntry{clip, chunk});
-    return chunk;
+    auto it = m_chunks.find(clip.get());
+    if (it == m_chunks.end())
+    {
+        ChunkEntry entry{clip, nullptr, {}};
+        if (clip->Length() >= BackgroundConversionSeconds)
+            entry.converting = std::async(std::launch::async, [clip] { return Convert(*clip); });
+        else if (Converted converted = Convert(*clip); converted.chunk)
+            entry.chunk = converted.chunk;
+        else
+            Log::Error(fmt::format("[Audio] the device cannot play {} ({})", clip->Name(), converted.error));
+        // A failed clip is remembered too, so that it is reported once.
+        it = m_chunks.emplace(clip.get(), std::move(entry)).first;
+    }
+    ChunkEntry& entry = it->second;
+    if (entry.converting.valid())
+    {
+        if (entry.converting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        Converted converted = entry.converting.get();
+        entry.chunk = converted.chunk;
+        if (!entry.chunk)
+            Log::Error(fmt::format("[Audio] the device cannot play {} ({})", clip->Name(), converted.error));
+    }
+    return entry.chunk;
+}
+
+bool AudioSystem::IsConverting(const AudioClip* clip) const
+{
+    const auto it = m_chunks.find(clip);
+    return it != m_chunks.end() && it->second.converting.valid();
 }
 
 int AudioSystem::FreeChannel()
@@ -137,6 +173,9 @@ void AudioSystem::StartVoice(AudioVoice& voice, float volume)
     if (!m_deviceOpen || !voice.clip || voice.channel >= 0)
         return;
     Mix_Chunk* chunk = ChunkFor(voice.clip);
+    // Still converting: the voice runs on and reaches the device in a later frame (from the
+    // clip's start; a loop's first turn is heard a few frames late).
+    voice.waitingForDevice = !chunk && IsConverting(voice.clip.get());
     const int channel = chunk ? FreeChannel() : -1;
     if (channel < 0)
         return; // every channel busy: the voice still runs, unheard
@@ -150,6 +189,7 @@ void AudioSystem::StartVoice(AudioVoice& voice, float volume)
 
 void AudioSystem::StopVoice(AudioVoice& voice)
 {
+    voice.waitingForDevice = false;
     if (voice.channel < 0)
         return;
     if (m_deviceOpen)
@@ -160,8 +200,10 @@ void AudioSystem::StopVoice(AudioVoice& voice)
     voice.channel = -1;
 }
 
-void AudioSystem::SetVoiceVolume(const AudioVoice& voice, float volume)
+void AudioSystem::SetVoiceVolume(AudioVoice& voice, float volume)
 {
+    if (voice.waitingForDevice)
+        StartVoice(voice, volume);
     if (m_deviceOpen && voice.channel >= 0)
     {
         Mix_Volume(voice.channel, ToMixVolume(volume));

@@ -8,7 +8,9 @@
 #include "Engine/Audio/AudioMixer.h"
 #include "Engine/Core/World.h"
 
+#include <future>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,13 +42,22 @@ public:
     // Device side of a voice; all no-ops without a device.
     void StartVoice(AudioVoice& voice, float volume);
     void StopVoice(AudioVoice& voice);
-    void SetVoiceVolume(const AudioVoice& voice, float volume);
+    // Each frame of a playing voice; also starts one whose clip has finished converting.
+    void SetVoiceVolume(AudioVoice& voice, float volume);
 
     void AfterUpdate() override;
     [[nodiscard]] int Order() const override { return 120; }
 
 private:
+    struct Converted
+    {
+        Mix_Chunk* chunk = nullptr;
+        std::string error; // why the device cannot play it, when chunk is null
+    };
+    static Converted Convert(const AudioClip& clip);
+    // The clip in the device's format: null when it cannot play, or while it converts.
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+    [[nodiscard]] bool IsConverting(const AudioClip* clip) const;
     [[nodiscard]] int FreeChannel();
     void OpenDevice();
     void CloseDevice();
@@ -59,6 +70,7 @@ private:
     {
         std::shared_ptr<const AudioClip> clip; // kept so that the key stays unique
         Mix_Chunk* chunk = nullptr;
+        std::future<Converted> converting; // valid while a long clip converts on a worker thread
     };
     std::unordered_map<const AudioClip*, ChunkEntry> m_chunks;
     std::vector<bool> m_channelBusy;        // channels are handed out by us, so none is shared

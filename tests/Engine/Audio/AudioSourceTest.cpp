@@ -5,9 +5,12 @@
 #include "Engine/Core/GameObject.h"
 #include "tests/Support/TestWorld.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace
@@ -67,6 +70,41 @@ TEST_P(AudioSourceTest, ASingleClipStopsAtItsEndAndALoopGoesRound)
     EXPECT_TRUE(looping.IsPlaying());
     looping.Stop();
     EXPECT_FALSE(looping.IsPlaying());
+}
+
+// A long clip (music) converts for the device off the main thread: its play head runs from
+// the first frame as any clip's does, the device plays it a few frames later, and stopping
+// it before the device was ready keeps it silent.
+TEST_P(AudioSourceTest, ALongClipReachesTheDeviceWithoutHoldingTheFrame)
+{
+    // SDL_mixer may only be asked while its device is open.
+    const auto onDevice = [] { return GetParam() ? Mix_Playing(-1) : 0; };
+    std::vector<int16_t> samples(22050 * 8); // eight seconds
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i % 64) * 40);
+    auto& music = GameObject::Create("Music").AddComponent<AudioSource>();
+    music.SetClip(AudioClip::FromSamples("Long", samples, 22050));
+    music.SetLoop(true);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_EQ(onDevice(), 0) << "Play waited for the conversion";
+    int frames = 0;
+    while (GetParam() && onDevice() == 0 && frames < 1000)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        RunFrames(1);
+        ++frames;
+    }
+    EXPECT_EQ(onDevice(), GetParam() ? 1 : 0) << "after " << frames << " frames";
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_NEAR(music.PlayTime(), 0.02f * static_cast<float>(frames), 1e-3f);
+
+    auto& stopped = GameObject::Create("Stopped").AddComponent<AudioSource>();
+    stopped.SetClip(AudioClip::FromSamples("Other", samples, 22050));
+    stopped.Play();
+    stopped.Stop();
+    RunFrames(50);
+    EXPECT_EQ(onDevice(), GetParam() ? 1 : 0) << "the stopped clip reached the device";
 }
 
 TEST_P(AudioSourceTest, PlayingAgainRestartsFromTheStart)
