@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -116,12 +117,22 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
     auto& canvases = world.GetSystem<Engine::CanvasRenderer>();
     match->app->RunFrame(); // uploads whatever is new
     glFinish();
+    double worldSeconds = 0.0;
+    double uiSeconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         renderer.Render();
+        glFinish();
+        const auto world = std::chrono::steady_clock::now();
         canvases.Render();
         glFinish();
+        worldSeconds += std::chrono::duration<double>(world - start).count();
+        uiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - world).count();
     }
+    // Each part's share of the frame, in milliseconds.
+    state.counters["worldMs"] = 1e3 * worldSeconds / static_cast<double>(state.iterations());
+    state.counters["uiMs"] = 1e3 * uiSeconds / static_cast<double>(state.iterations());
     state.counters["worldDrawCalls"] = renderer.Stats().drawCalls;
     state.counters["uiDrawCalls"] = canvases.DrawCallsLastFrame();
     state.counters["drawCalls"] = renderer.Stats().drawCalls + canvases.DrawCallsLastFrame();
