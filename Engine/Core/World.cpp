@@ -531,25 +531,42 @@ void World::ProcessDestructions()
 {
     if (!m_delayedDestroys.empty())
     {
-        auto due =
-            std::stable_partition(m_delayedDestroys.begin(), m_delayedDestroys.end(),
-                                  [&](const DelayedDestroy& d) { return d.dueTime > m_time.time + 1e-9; });
-        for (auto it = due; it != m_delayedDestroys.end(); ++it)
-            if (it->handle->object)
+        // A stable split, the later ones kept in place and the due ones in their order.
+        m_dueDestroys.clear();
+        size_t kept = 0;
+        for (size_t i = 0; i < m_delayedDestroys.size(); ++i)
+        {
+            DelayedDestroy& d = m_delayedDestroys[i];
+            if (d.dueTime > m_time.time + 1e-9)
             {
-                it->handle->object->m_destroyPending = true;
-                m_pendingDestroys.push_back(it->handle);
+                if (kept != i)
+                    m_delayedDestroys[kept] = std::move(d);
+                ++kept;
             }
-        m_delayedDestroys.erase(due, m_delayedDestroys.end());
+            else
+                m_dueDestroys.push_back(std::move(d));
+        }
+        m_delayedDestroys.erase(m_delayedDestroys.begin() + static_cast<std::ptrdiff_t>(kept),
+                                m_delayedDestroys.end());
+        for (const DelayedDestroy& d : m_dueDestroys)
+            if (d.handle->object)
+            {
+                d.handle->object->m_destroyPending = true;
+                m_pendingDestroys.push_back(d.handle);
+            }
+        m_dueDestroys.clear();
     }
     // OnDestroy may destroy more; keep going until nothing is left (bounded for safety).
     for (int round = 0; round < 64 && !m_pendingDestroys.empty(); ++round)
     {
-        std::vector<std::shared_ptr<ObjectHandle>> batch;
+        std::vector<std::shared_ptr<ObjectHandle>> batch = std::move(m_destroyBatch);
+        batch.clear();
         batch.swap(m_pendingDestroys);
         for (const auto& handle : batch)
             if (handle->object)
                 DestroyImmediate(*handle->object);
+        batch.clear();
+        m_destroyBatch = std::move(batch);
     }
     ReleaseGarbage();
 }

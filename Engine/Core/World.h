@@ -172,6 +172,8 @@ private:
     std::vector<Component*> m_lateUpdaters;
     std::vector<std::shared_ptr<ObjectHandle>> m_pendingDestroys;
     std::vector<DelayedDestroy> m_delayedDestroys;
+    std::vector<DelayedDestroy> m_dueDestroys; // ProcessDestructions' list, kept for its capacity
+    std::vector<std::shared_ptr<ObjectHandle>> m_destroyBatch; // likewise
     std::vector<std::unique_ptr<GameObject>> m_garbage;
     std::vector<std::shared_ptr<ObjectHandle>> m_objectsWithDeadComponents;
     std::vector<std::vector<GameObject*>> m_constructionScopes;

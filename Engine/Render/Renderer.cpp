@@ -25,6 +25,14 @@ namespace Engine
 namespace
 {
 
+// Stable and without a scratch buffer: for the frame's short lists (cameras, particle systems).
+template <class T, class Less> void InsertionSort(std::vector<T>& items, Less less)
+{
+    for (size_t i = 1; i < items.size(); ++i)
+        for (size_t j = i; j > 0 && less(items[j], items[j - 1]); --j)
+            std::swap(items[j], items[j - 1]);
+}
+
 bool g_invertCulling = false;
 
 // ---- Shaders
@@ -304,8 +312,8 @@ void Renderer::Render()
     for (Camera* camera : m_cameras)
         if (camera->IsActiveAndEnabled())
             m_cameraOrder.emplace_back(camera);
-    std::stable_sort(m_cameraOrder.begin(), m_cameraOrder.end(),
-                     [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->Depth() < b->Depth(); });
+    InsertionSort(m_cameraOrder,
+                  [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->Depth() < b->Depth(); });
     for (const Ref<Camera>& camera : m_cameraOrder)
         if (camera && camera->IsActiveAndEnabled())
             DrawCamera(*camera);
@@ -383,10 +391,13 @@ void Renderer::CollectBatches(const Camera& camera)
                                InstanceData{model, Vector4(c.r, c.g, c.b, c.a)}});
         }
     }
+    // Stable by the items' order, without stable_sort's scratch buffer.
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i].order = static_cast<uint32_t>(i);
     auto key = [](const BatchItem& i)
-    { return std::tie(i.transparent, i.kind, i.texture, i.water, i.mesh, i.subMesh); };
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [&](const BatchItem& a, const BatchItem& b) { return key(a) < key(b); });
+    { return std::tie(i.transparent, i.kind, i.texture, i.water, i.mesh, i.subMesh, i.order); };
+    std::sort(m_items.begin(), m_items.end(),
+              [&](const BatchItem& a, const BatchItem& b) { return key(a) < key(b); });
     m_instanceData.resize(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i)
         m_instanceData[i] = m_items[i].instance;
@@ -527,9 +538,8 @@ void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection
             m_particleOrder.push_back(system);
     if (m_particleOrder.empty())
         return;
-    std::stable_sort(m_particleOrder.begin(), m_particleOrder.end(),
-                     [](const ParticleSystem* a, const ParticleSystem* b)
-                     { return a->Settings().texture.get() < b->Settings().texture.get(); });
+    InsertionSort(m_particleOrder, [](const ParticleSystem* a, const ParticleSystem* b)
+                  { return a->Settings().texture.get() < b->Settings().texture.get(); });
     const Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
     m_dynamicVertices.clear();
     m_dynamicIndices.clear();

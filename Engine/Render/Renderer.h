@@ -90,6 +90,7 @@ private:
         uint32_t subMesh;
         const Material* material; // the material the batch's uniforms are read from
         InstanceData instance;
+        uint32_t order = 0; // place in the frame's list: equal keys keep it (a stable sort)
     };
     struct DynamicRun
     {
