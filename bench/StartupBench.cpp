@@ -4,7 +4,15 @@
 //   --version           the dynamic loader and static start-up only;
 //   --frames 0          everything up to the first frame, with no frame drawn;
 //   --frames 1          the first frame of the match drawn and shown.
-// Each figure runs to the program's first line of output, printed before it shuts down.
+// Each figure runs to the program's first line of output, printed before it shuts down; a
+// high --fps keeps the frame pacer from waiting out the rest of a 60th of a second after it.
+// The line comes after the quit notices, so it includes waiting for work still running in
+// the background at quit (the music's conversion, about 50 ms of CPU); the first frame
+// itself is shown earlier. To time the start to the first frame shown, probe the swap:
+//   perf probe -x /lib/x86_64-linux-gnu/libSDL2-2.0.so.0 SDL_GL_SwapWindow
+//   perf record -e probe_libSDL2:SDL_GL_SwapWindow -e sched:sched_process_exec -- \
+//       navalbattle --scene GameplayScene --size 1280x720 --fps 1000 --frames 1
+//   perf script -F time,event   (the first swap's time minus the exec's)
 // Each start is a fresh process, so nothing but the OS's file cache (and Mesa's on-disk
 // shader cache, as on a player's machine) carries over between runs.
 
@@ -95,13 +103,13 @@ BENCHMARK(BM_LoaderOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 
 void BM_StartWithoutFrame(benchmark::State& state)
 {
-    Start(state, {"--scene", "GameplayScene", "--size", "1280x720", "--frames", "0"});
+    Start(state, {"--scene", "GameplayScene", "--size", "1280x720", "--fps", "1000", "--frames", "0"});
 }
 BENCHMARK(BM_StartWithoutFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_StartToFirstMatchFrame(benchmark::State& state)
 {
-    Start(state, {"--scene", "GameplayScene", "--size", "1280x720", "--frames", "1"});
+    Start(state, {"--scene", "GameplayScene", "--size", "1280x720", "--fps", "1000", "--frames", "1"});
 }
 BENCHMARK(BM_StartToFirstMatchFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
