@@ -10,8 +10,8 @@
 // the background at quit (the music's conversion, about 50 ms of CPU); the first frame
 // itself is shown earlier. To time the start to the first frame shown, probe the swap:
 //   perf probe -x /lib/x86_64-linux-gnu/libSDL2-2.0.so.0 SDL_GL_SwapWindow
-//   perf record -e probe_libSDL2:SDL_GL_SwapWindow -e sched:sched_process_exec -- \
-//       navalbattle --scene GameplayScene --size 1280x720 --fps 1000 --frames 1
+//   perf record -e probe_libSDL2:SDL_GL_SwapWindow -e sched:sched_process_exec -- navalbattle
+//       --scene GameplayScene --size 1280x720 --fps 1000 --frames 1
 //   perf script -F time,event   (the first swap's time minus the exec's)
 // Each start is a fresh process, so nothing but the OS's file cache (and Mesa's on-disk
 // shader cache, as on a player's machine) carries over between runs.
