@@ -1,9 +1,9 @@
 #pragma once
 // Bullet set up the way Engine/Physics sets it up, for baselines that do the engine's work
 // without the engine: the engine's broadphase (or another, to compare), its solver
-// iterations, Bullet's own solver, no motion states, no gyroscopic term, no Bullet damping,
-// gravity applied per body by the caller, bounds refreshed for moving bodies only, bodies
-// that never sleep and the engine's friction.
+// iterations, Bullet's own solver, no continuous-collision pass, no motion states, no
+// gyroscopic term, no Bullet damping, gravity applied per body by the caller, bounds
+// refreshed for moving bodies only, bodies that never sleep and the engine's friction.
 
 #include "Engine/Physics/PhysicsDetail.h"
 
@@ -15,6 +15,17 @@
 namespace Bench
 {
 
+// Bullet's world without the continuous-collision pass, which the engine's world leaves out
+// too (no body asks for it; Bullet would integrate every body once more per step).
+class NoContinuousWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
 template <class Broadphase = Engine::PhysicsDetail::SweepBroadphase> struct EngineLikeBullet
 {
     static constexpr float FRICTION = 0.6f; // what Engine/Physics gives every body
@@ -23,7 +34,7 @@ template <class Broadphase = Engine::PhysicsDetail::SweepBroadphase> struct Engi
     btCollisionDispatcher dispatcher{&configuration};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    NoContinuousWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btCollisionObject>> fixed;
 
