@@ -1,9 +1,11 @@
 #include "Game/Frame/Program.h"
 
 #include "Engine/Audio/AudioSystem.h"
+#include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Core/World.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/DataFolder.h"
 #include "Engine/Platform/HeadlessBackend.h"
@@ -11,22 +13,22 @@
 #include "Engine/Render/ParticleSystem.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Game/Content/MatchScenes.h"
-#include "Game/Frame/FramePacer.h"
+#include "Game/Frame/AnalyticsStartup.h"
 #include "Game/Frame/FindRoom.h"
+#include "Game/Frame/FramePacer.h"
 #include "Game/Frame/HeadlessMatches.h"
 #include "Game/Frame/LanguageOption.h"
 #include "Game/Frame/LeaderboardMode.h"
-#include "Game/Frame/RateMeMode.h"
-#include "Game/Frame/AnalyticsStartup.h"
 #include "Game/Frame/MatchResultRecorder.h"
 #include "Game/Frame/Preloading.h"
+#include "Game/Frame/RateMeMode.h"
 #include "Game/Frame/SafeAreaOption.h"
 #include "Game/Frame/ScreenOptions.h"
-#include "GameModules/Scenes/StartupSceneController.h"
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/Services.h"
 #include "GameModules/Online/RealtimeServiceSettings.h"
+#include "GameModules/Scenes/StartupSceneController.h"
 
 #include <fmt/format.h>
 
@@ -174,6 +176,25 @@ std::string MatchRulesProblem()
 
 int ReportScreenshot(const ProgramOptions& options, std::ostream& out, std::ostream& err);
 
+// Asks the window for its picture in the first frame at or after `at` seconds of game time,
+// while the autopilot plays on (a window given --matches and --screenshot).
+class ScreenshotAtGameTime final : public Engine::Component
+{
+public:
+    Engine::SdlBackend* window = nullptr; // the program's window; lives as long as the run
+    std::string path;
+    double at = 0.0;
+    std::optional<double> requestedAt; // game time of the frame asked for
+
+    void LateUpdate() override
+    {
+        if (requestedAt || Engine::Time::GameTimePrecise() + 1e-9 < at)
+            return;
+        window->RequestScreenshot(path);
+        requestedAt = Engine::Time::GameTimePrecise();
+    }
+};
+
 // Renders the frame after `at` seconds of game time into a PNG and stops.
 int TakeScreenshot(Engine::Application& app, const ProgramOptions& options, std::ostream& out,
                    std::ostream& err)
@@ -253,13 +274,25 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
     const MatchResultRecorder matchResults;
     AnalyticsStartup analytics(options);
 
-    // A window plays its matches too (--matches without --headless), drawn as they go.
-    if (options.matches && (options.headless || !options.screenshot))
+    // A window plays its matches too (--matches without --headless), drawn as they go; with
+    // --screenshot it keeps the frame at --at of the road (a tow mid-fight, the winning moment).
+    if (options.matches)
     {
         out << "seed: " << seed << "\n";
+        ScreenshotAtGameTime* picture = nullptr;
+        if (auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend()); window && options.screenshot)
+        {
+            Engine::GameObject& holder = Engine::GameObject::Create("ScreenshotAtGameTime");
+            Engine::KeepAcrossLoads(holder);
+            picture = &holder.AddComponent<ScreenshotAtGameTime>();
+            picture->window = window;
+            picture->path = options.screenshot->string();
+            picture->at = options.at.value_or(DEFAULT_SCREENSHOT_SECONDS);
+        }
         try
         {
-            const int jobs = options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+            const int jobs =
+                options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
             HeadlessMatches(app).Play(*options.matches, seed, jobs, out);
             FinishServerTasks(app);
         }
@@ -268,15 +301,33 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
             err << "navalbattle: " << e.what() << "\n";
             return EXIT_STATUS_FAILURE;
         }
+        if (!options.screenshot)
+            return EXIT_STATUS_OK;
+        std::error_code error;
+        if (!picture || !picture->requestedAt)
+        {
+            err << "navalbattle: no screenshot: the matches ended before "
+                << options.at.value_or(DEFAULT_SCREENSHOT_SECONDS) << " s of game time\n";
+            return EXIT_STATUS_FAILURE;
+        }
+        if (!std::filesystem::is_regular_file(*options.screenshot, error))
+        {
+            err << "navalbattle: could not write the screenshot \"" << options.screenshot->string() << "\"\n";
+            return EXIT_STATUS_FAILURE;
+        }
+        out << fmt::format("navalbattle: screenshot after {:.1f} s saved to {}\n", *picture->requestedAt,
+                           options.screenshot->string());
         return EXIT_STATUS_OK;
     }
 
-    const std::string firstScene =
-        options.scene.value_or(options.rateMe ? RateMeMode::FirstScene() : StartupSceneController::SCENE_NAME);
+    const std::string firstScene = options.scene.value_or(
+        options.rateMe ? RateMeMode::FirstScene() : StartupSceneController::SCENE_NAME);
     const FirstScene loading = FirstScene::Open(
-        firstScene,
-        options.screenshot ? std::optional<double>(options.at.value_or(DEFAULT_SCREENSHOT_SECONDS)) : std::nullopt);
-    [[maybe_unused]] const Engine::Task<> rateMe = options.rateMe ? RateMeMode::Run(out) : Engine::Task<>::Completed();
+        firstScene, options.screenshot
+                        ? std::optional<double>(options.at.value_or(DEFAULT_SCREENSHOT_SECONDS))
+                        : std::nullopt);
+    [[maybe_unused]] const Engine::Task<> rateMe =
+        options.rateMe ? RateMeMode::Run(out) : Engine::Task<>::Completed();
     if (options.screenshot)
     {
         // At 0 s the picture is the first frame's: the scene is built before that frame draws.
