@@ -12,6 +12,7 @@
 #include "TarnModules/Analytics/AScriptableTracker.h"
 #include "TarnModules/Analytics/AnalyticsModule.h"
 #include "TarnModules/Analytics/TrackEventCacheData.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,39 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-
-namespace
-{
-std::atomic<int64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -119,11 +87,11 @@ void BM_RaiseEvent(benchmark::State& state)
     RunningModule module(true);
     for (int i = 0; i < 200; ++i) // warms the reused dictionaries and buffers
         module.tracker->Raise();
-    const int64_t start = g_allocations.load();
+    const int64_t start = Bench::AllocationCount();
     for (auto _ : state)
         module.tracker->Raise();
     state.counters["allocs/event"] =
-        static_cast<double>(g_allocations.load() - start) / static_cast<double>(state.iterations());
+        static_cast<double>(Bench::AllocationCount() - start) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaiseEvent)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include "Game/Presentation/MatchVisuals.h"
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/Services.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,40 +29,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace
-{
-std::atomic<int64_t> g_allocations{0};
-}
-
-// Every operator new of the program passes here and is counted (see FrameBench).
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -111,9 +78,9 @@ void CountFrames(benchmark::State& state, Match& match)
             state.SkipWithError("the match ended during the measurement");
             break;
         }
-        const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const int64_t before = Bench::AllocationCount();
         match.app->RunFrame();
-        const int64_t made = g_allocations.load(std::memory_order_relaxed) - before;
+        const int64_t made = Bench::AllocationCount() - before;
         total += made;
         worst = std::max(worst, made);
         zero += made == 0;

@@ -7,6 +7,7 @@
 #include "GameModules/Frame/EventBus.h"
 #include "GameModules/Frame/ObjectTracker.h"
 #include "GameModules/Frame/TrackedObject.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,40 +16,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<int64_t> g_allocations{0};
-}
-
-// Every heap allocation of the program passes here and is counted.
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -62,10 +29,10 @@ struct Shot
 class AllocationCounter
 {
 public:
-    AllocationCounter() : m_start(g_allocations.load()) {}
+    AllocationCounter() : m_start(Bench::AllocationCount()) {}
     void Report(benchmark::State& state) const
     {
-        const auto allocations = static_cast<double>(g_allocations.load() - m_start);
+        const auto allocations = static_cast<double>(Bench::AllocationCount() - m_start);
         state.counters["allocs/op"] = allocations / static_cast<double>(state.iterations());
     }
 

@@ -10,6 +10,7 @@
 #include "Engine/UI/RectTransform.h"
 #include "TarnModules/ProceduralPolygons/MeshGenerator.h"
 #include "TarnModules/ProceduralPolygons/ProceduralPolygon.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,50 +21,16 @@
 
 namespace
 {
-std::atomic<int64_t> g_allocations{0};
-}
-
-// Every heap allocation of the program passes here and is counted.
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
 using namespace TarnModules::ProceduralPolygons;
 using Corner = ShapeGenerator::Corner;
 
 class AllocationCounter
 {
 public:
-    AllocationCounter() : m_start(g_allocations.load()) {}
+    AllocationCounter() : m_start(Bench::AllocationCount()) {}
     void Report(benchmark::State& state) const
     {
-        const auto allocations = static_cast<double>(g_allocations.load() - m_start);
+        const auto allocations = static_cast<double>(Bench::AllocationCount() - m_start);
         state.counters["allocs/op"] = allocations / static_cast<double>(state.iterations());
     }
 
