@@ -75,8 +75,8 @@ void BM_FrameWithAPendingRequest(benchmark::State& state)
 {
     BenchWorld world;
     SilentServer server;
-    const Engine::Task<Engine::HttpResponse> pending =
-        Engine::Http::Send({"POST", server.Url() + "login", {{"Content-Type", "application/json"}}, "{}"});
+    const Engine::Task<Engine::HttpResponse> pending = Engine::Http::Send(
+        {"POST", server.Url() + "login", {{"Content-Type", "application/json"}}, "{}", {}});
     for (int i = 0; i < 10; ++i)
         world.app->RunFrame(); // connected, request sent, waiting for an answer
     for (auto _ : state)

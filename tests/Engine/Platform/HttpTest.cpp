@@ -84,7 +84,7 @@ TEST_F(HttpTest, PostsBodyAndHeadersAndReadsTheAnswerInALaterFrame)
                             res.set_content("got " + req.body, "text/plain");
                         });
     Engine::HttpRequest request{
-        "POST", local.Url("http", "/echo"), {{"Content-Type", "application/json"}}, "{\"a\":1}"};
+        "POST", local.Url("http", "/echo"), {{"Content-Type", "application/json"}}, "{\"a\":1}", {}};
     const Engine::Task<Engine::HttpResponse> task = Engine::Http::Send(request);
     EXPECT_FALSE(task.IsCompleted()); // nothing blocks in the call
     const Engine::HttpResponse response = Await(task);
@@ -130,14 +130,16 @@ TEST_F(HttpTest, FailuresAreTold)
     };
     for (const Case& c : cases)
     {
-        const Engine::HttpResponse response = Await(Engine::Http::Send({c.method, c.url, {}, {}}));
+        const Engine::HttpResponse response = Await(Engine::Http::Send({c.method, c.url, {}, {}, {}}));
         EXPECT_FALSE(response.Succeeded()) << c.url;
         EXPECT_EQ(response.status, c.status) << c.url;
         EXPECT_EQ(response.networkError, c.networkError) << c.url;
         EXPECT_EQ(response.httpError, c.httpError) << c.url;
         EXPECT_EQ(response.error.empty(), !c.networkError && !c.httpError) << c.url;
         if (!c.networkError)
+        {
             EXPECT_EQ(response.body, c.body) << c.url;
+        }
     }
 }
 
@@ -151,17 +153,18 @@ TEST_F(HttpTest, TlsPeersAreVerifiedAgainstTheSystemRootsAndTheExtraAuthority)
                        { res.set_content("safe", "text/plain"); });
 
     const Engine::HttpResponse untrusted =
-        Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}}));
+        Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}, {}}));
     EXPECT_TRUE(untrusted.networkError);
     EXPECT_EQ(untrusted.body, "");
 
     // Trusted for one request only, then for every request of the client.
-    Engine::HttpRequest once{"GET", local.Url("https", "/"), {}, {}};
+    Engine::HttpRequest once{"GET", local.Url("https", "/"), {}, {}, {}};
     once.extraCaFile = certificate.certFile;
     EXPECT_TRUE(Await(Engine::Http::Send(once)).Succeeded());
-    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}})).networkError);
+    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}, {}})).networkError);
     Engine::HttpClient::SetExtraCaFile(certificate.certFile);
-    const Engine::HttpResponse trusted = Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}}));
+    const Engine::HttpResponse trusted =
+        Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}, {}}));
     EXPECT_TRUE(trusted.Succeeded()) << trusted.error;
     EXPECT_EQ(trusted.body, "safe");
 
@@ -169,7 +172,7 @@ TEST_F(HttpTest, TlsPeersAreVerifiedAgainstTheSystemRootsAndTheExtraAuthority)
     Testing::ScopedTempFolder other;
     const Testing::SelfSignedCertificate elsewhere(other.Path(), "example.invalid");
     Engine::HttpClient::SetExtraCaFile(elsewhere.certFile);
-    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}})).networkError);
+    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}, {}})).networkError);
 }
 
 } // namespace

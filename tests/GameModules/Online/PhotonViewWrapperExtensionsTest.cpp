@@ -74,7 +74,9 @@ TEST_F(PhotonViewWrapperExtensionsTest, DisablingReachesEveryViewAndStreamerOfTh
         root->GetComponentsInChildren(components, true);
         for (Engine::Component* c : components)
             if (dynamic_cast<Realtime::NetworkView*>(c) || dynamic_cast<Realtime::NetworkSyncComponent*>(c))
+            {
                 EXPECT_FALSE(c->IsEnabled()) << c->GetGameObject().Name();
+            }
     }
 }
 

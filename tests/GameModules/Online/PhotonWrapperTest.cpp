@@ -191,7 +191,9 @@ TEST_F(PhotonWrapperTest, OfflineRemoteCallsRunAtOnceUnlessOnlyForOthers)
         // Before RPC returned, when it runs at all.
         EXPECT_EQ(calls.size(), c.runs ? 1u : 0u) << static_cast<int>(c.target);
         if (c.runs)
+        {
             EXPECT_EQ(calls[0], std::make_pair(7, std::string("x")));
+        }
     }
     // No method given: nothing to run.
     view.RPC(std::function<void()>(), "Nothing", Realtime::Target::All);

@@ -111,7 +111,9 @@ TEST(PendingEventsKillTest, AKilledWriterLosesNoQueuedEventAndRepeatsNoSentOne)
             EXPECT_FALSE(present.count(n)) << "sent event E" << n << " came back; round " << round;
         for (const int n : waiting)
             if (n != *waiting.begin())
+            {
                 EXPECT_TRUE(present.count(n)) << "queued event E" << n << " was lost; round " << round;
+            }
         for (const int n : present)
             EXPECT_TRUE(waiting.count(n) || n == highest + 1)
                 << "E" << n << " was never queued; round " << round;

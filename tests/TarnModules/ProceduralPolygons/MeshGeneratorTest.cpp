@@ -62,7 +62,9 @@ TEST(MeshGenerator, RingOffsetsPlaceBodyStrokeAndTheirFades)
         EXPECT_FLOAT_EQ(r.strokeOuter, c.wanted.strokeOuter);
         EXPECT_FLOAT_EQ(r.strokeOuterAntialiasing, c.wanted.strokeOuterAntialiasing);
         if (!c.body.hasBody())
+        {
             EXPECT_FLOAT_EQ(r.strokeInnerAntialiasing, c.wanted.strokeInnerAntialiasing);
+        }
     }
 }
 
