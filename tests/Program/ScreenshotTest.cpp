@@ -111,8 +111,17 @@ TEST_F(MatchLayoutOnScreen, WindowScreenshotShowsSeaBombAndDockWhereTheCameraPut
                     "1280x720x24' " NAVAL_BINARY_DIR "/Game/navalbattle --scene ") +
         Game::MatchScenes::GAMEPLAY_SCENE + " --seed 1 --at 0.5 --data-dir " + data.string() +
         " --screenshot " + png.string() + " >" + png.string() + ".log 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string log = ReadLog(png.string() + ".log");
+    // Xvfb started by xvfb-run on a loaded machine is sometimes not there yet when the game
+    // connects ("x11 not available"): that is the tool's start, not the game's, so try again.
+    int status = 0;
+    std::string log;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        status = std::system(command.c_str());
+        log = ReadLog(png.string() + ".log");
+        if (status == 0 || log.find("x11 not available") == std::string::npos)
+            break;
+    }
     std::filesystem::remove(png.string() + ".log");
     std::filesystem::remove_all(data);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << log;
