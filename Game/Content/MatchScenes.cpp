@@ -178,9 +178,9 @@ const MatchAssets& DefaultAssets()
         ShipsConfig catalogue = ships ? std::move(*ships.value) : ShipsConfig{};
         // A ship is priced by what its hull can carry.
         for (HullConfig& hull : catalogue.hulls)
-            for (const ShipTemplates::HullSpec& spec : ShipTemplates::Hulls())
-                if (spec.path == hull.templatePath)
-                    hull.slotCount = static_cast<int32_t>(spec.slots.size());
+            for (const ShipTemplates::HullSpec& shape : ShipTemplates::Hulls())
+                if (shape.path == hull.templatePath)
+                    hull.slotCount = static_cast<int32_t>(shape.slots.size());
         loaded.ships = std::make_shared<const ShipsConfig>(std::move(catalogue));
         loaded.shipsError = ships.error;
         return loaded;
