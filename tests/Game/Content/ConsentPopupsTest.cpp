@@ -53,7 +53,7 @@ protected:
 
 TEST_P(ConsentPopupsTest, TheButtonsAnswerThePopupInBothOrientations)
 {
-    for (const auto [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
     {
         Engine::Screen::SetSize(width, height);
         Engine::PlayerPrefs::DeleteKey("ALLOW_PERSONALIZED_ADS_1");

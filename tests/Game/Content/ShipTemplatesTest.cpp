@@ -57,8 +57,10 @@ protected:
     TowRun Tow(int hull, float offset, float limit = 40.0f)
     {
         BuildMatch();
-        Game::Ship* ship = Launch(Def(hull), {-offset, 0.0f, -3.0f}, Game::PlayerId::LocalPlayer);
-        Game::Bomb* bomb = m_match.bomb.Get();
+        // The bomb explodes and ships may sink at the end: hold them by handles that know it.
+        const Engine::Ref<Game::Ship> ship(
+            Launch(Def(hull), {-offset, 0.0f, -3.0f}, Game::PlayerId::LocalPlayer));
+        const Engine::Ref<Game::Bomb> bomb = m_match.bomb;
         TowRun run;
         bool won = false;
         m_subscriptions.Subscribe<Game::OnGameFinished>(*m_bus, [&won](const Game::OnGameFinished& r)

@@ -100,7 +100,9 @@ TEST_F(MatchVisualsDrawCallsTest, CallsDoNotGrowWithTheShips)
     // The crowd is really drawn: ten times the ships, many more instances.
     EXPECT_GT(many.instances, few.instances + 72 * 5);
     EXPECT_EQ(many.world, few.world);
-    EXPECT_EQ(many.ui, few.ui);
+    // The interface draws a batch per kind of element on screen: a crowd may already show one
+    // kind more (a first hit's number), never one per ship.
+    EXPECT_LE(many.ui, few.ui + 2);
     EXPECT_LE(many.world + many.ui, 40);
 }
 

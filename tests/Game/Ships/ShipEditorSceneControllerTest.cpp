@@ -181,7 +181,9 @@ TEST_F(ShipEditorTest, DragFromTheRowStartsOnlyWithinTheBudget)
         EXPECT_EQ(DragAndDrop().HasPreview(), c.starts);
         EXPECT_EQ(m_editor->m_energyIndicator->RefusalsShown(), refusals + (c.starts ? 0 : 1));
         if (c.starts)
+        {
             EXPECT_EQ(DragAndDrop().DraggedAttachmentId(), c.attachment);
+        }
         Pointer(Engine::PointerPhase::Up, OpenWater());
         EXPECT_EQ(Def(), c.ship) << "released over the water: nothing fitted";
     }
@@ -246,8 +248,11 @@ TEST_F(ShipEditorTest, LeavingCallsTheExitCallbackOnceBeforeTheLobbyIsRequested)
         lobbyRequestedFirst = !Scenes::NothingToShow();
     };
     Backend().QueueKey({ShipEditorSceneController::ESCAPE_KEY, true});
+    const Engine::Ref<ShipEditorSceneController> editor(m_editor);
     TapElement(ScreenScenes::BACK_BUTTON);
-    m_editor->OnBackButtonPressed();
+    // Pressed again in code, as long as the editor is still there to hear it.
+    if (editor)
+        editor->OnBackButtonPressed();
     ASSERT_TRUE(RunUntil([this] { return IsShown<LobbySceneController>(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(lobbyRequestedFirst);
