@@ -49,7 +49,11 @@ protected:
     static FrameCalls DrawMatch(int perSide, std::string& skipReason)
     {
         std::string error;
-        auto backend = Engine::SdlBackend::Create({"Draw calls", 320, 240, false, false, true}, &error);
+        Engine::SdlBackendOptions options{"Draw calls", 320, 240, false, false, true};
+        // Frames of a fixed length: on a slow build the wall clock would let the crowds reach
+        // their first shots within the frames drawn.
+        options.frameSeconds = 0.02;
+        auto backend = Engine::SdlBackend::Create(options, &error);
         if (!backend)
         {
             skipReason = "no OpenGL context through SDL on this machine: " + error;
@@ -100,9 +104,7 @@ TEST_F(MatchVisualsDrawCallsTest, CallsDoNotGrowWithTheShips)
     // The crowd is really drawn: ten times the ships, many more instances.
     EXPECT_GT(many.instances, few.instances + 72 * 5);
     EXPECT_EQ(many.world, few.world);
-    // The interface draws a batch per kind of element on screen: a crowd may already show one
-    // kind more (a first hit's number), never one per ship.
-    EXPECT_LE(many.ui, few.ui + 2);
+    EXPECT_EQ(many.ui, few.ui);
     EXPECT_LE(many.world + many.ui, 40);
 }
 
