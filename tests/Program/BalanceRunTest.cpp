@@ -1,5 +1,7 @@
 // Balance runs: matches played on several cores print what one core prints, and the summary
 // carries the win rates and lengths.
+#include "tests/Support/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,35 +14,12 @@
 namespace
 {
 
-struct Outcome
-{
-    int status = -1;
-    std::string output; // standard output only: the lines a designer reads
-};
+using Outcome = Testing::ProgramOutcome;
 
+// The printed lines alone (standard error left out), within five minutes.
 Outcome RunGame(const std::string& arguments)
 {
-    static int runs = 0;
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() /
-        ("navalbattle-balance-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    const std::string command = "XDG_DATA_HOME=" + home.string() + " timeout 300 " +
-                                std::string(NAVAL_BINARY_DIR "/Game/navalbattle ") + arguments +
-                                " 2>/dev/null";
-    Outcome outcome;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            outcome.output.append(buffer.data(), read);
-        const int raw = pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    std::filesystem::remove_all(home);
-    return outcome;
+    return Testing::RunGame(arguments, {"", false, 300});
 }
 
 // Everything but the summary's speed, which is wall-clock time.

@@ -1,5 +1,7 @@
 // A window playing the autopilot's matches keeps the frame asked for: the picture of a
 // moment of a seeded match (a tow, the winning moment) can be taken again at will.
+#include "tests/Support/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,32 +14,11 @@
 namespace
 {
 
-struct Outcome
-{
-    int status = -1;
-    std::string output;
-};
+using Outcome = Testing::ProgramOutcome;
 
 Outcome RunGame(const std::string& arguments)
 {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("navalbattle-match-shot-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                                std::string(NAVAL_BINARY_DIR "/Game/navalbattle ") + "--data-dir " +
-                                data.string() + " " + arguments + " 2>&1";
-    Outcome outcome;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            outcome.output.append(buffer.data(), read);
-        const int raw = pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    std::filesystem::remove_all(data);
-    return outcome;
+    return Testing::RunGame(arguments, {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy"});
 }
 
 TEST(MatchScreenshotTest, AWindowedMatchKeepsTheFrameAskedForAndSaysWhenTheMatchEndedFirst)

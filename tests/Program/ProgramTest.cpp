@@ -1,4 +1,6 @@
 // Runs the built program and checks its exit status and output.
+#include "tests/Support/ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -13,36 +15,12 @@
 namespace
 {
 
-struct Outcome
-{
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
+using Outcome = Testing::ProgramOutcome;
 
-// Runs the game. Without --data-dir it would keep its data in the user's own folder, which
-// runs in parallel would share: each run gets a fresh one of its own instead.
+// Runs the game, with its standard error in the output.
 Outcome RunProgram(const std::string& arguments, const std::string& environment = "")
 {
-    static int runs = 0;
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() /
-        ("navalbattle-run-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    const std::string command = "XDG_DATA_HOME=" + home.string() + " " + environment + " " +
-                                std::string(NAVAL_BINARY_DIR "/Game/navalbattle ") + arguments + " 2>&1";
-    Outcome outcome;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            outcome.output.append(buffer.data(), read);
-        const int raw = pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    std::filesystem::remove_all(home);
-    return outcome;
+    return Testing::RunGame(arguments, {environment});
 }
 
 // A folder name of this run's own (removed first): parallel runs of these tests, on one

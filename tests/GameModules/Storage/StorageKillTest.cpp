@@ -7,6 +7,7 @@
 #include "GameModules/Storage/FilePersistentStorage.h"
 #include "GameModules/Storage/TypedJsonStorage.h"
 #include "tests/GameModules/Storage/StorageTestFixture.h"
+#include "tests/Support/KillWriter.h"
 #include "tests/Support/StorageKillRecords.h"
 
 #include <gtest/gtest.h>
@@ -24,45 +25,9 @@ namespace
 using Testing::KillFileCounter;
 using Testing::KillSecuredCounter;
 
-struct Writer
+Testing::KillWriter StartWriter(const std::filesystem::path& folder)
 {
-    pid_t pid = -1;
-    int pipe = -1; // read end
-};
-
-Writer StartWriter(const std::filesystem::path& folder)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execl(NAVAL_STORAGE_KILL_HELPER, NAVAL_STORAGE_KILL_HELPER, folder.c_str(), fd.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
-}
-
-// Reads one reported counter; false at the end of the pipe.
-bool ReadReport(int pipe, int& counter)
-{
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&counter);
-    while (got < sizeof counter)
-    {
-        const ssize_t n = ::read(pipe, bytes + got, sizeof counter - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
+    return Testing::StartKillWriter(NAVAL_STORAGE_KILL_HELPER, folder.string());
 }
 
 class StorageKillTest : public Testing::StorageTest
@@ -77,18 +42,18 @@ TEST_F(StorageKillTest, KilledWriterLeavesTheLastOrTheNextCommit)
     int lastReported = 0;
     for (int round = 0; round < kRounds; ++round)
     {
-        Writer writer = StartWriter(m_folder.Path());
+        Testing::KillWriter writer = StartWriter(m_folder.Path());
         ASSERT_GT(writer.pid, 0);
         int counter = 0;
         // The first report proves the writer is inside its commit loop; then kill it anywhere.
-        ASSERT_TRUE(ReadReport(writer.pipe, counter)) << "writer did not start";
+        ASSERT_TRUE(Testing::ReadKillReport(writer.pipe, counter)) << "writer did not start";
         lastReported = std::max(lastReported, counter);
         std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicros(random)));
         ::kill(writer.pid, SIGKILL);
         int status = 0;
         ::waitpid(writer.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended by itself";
-        while (ReadReport(writer.pipe, counter))
+        while (Testing::ReadKillReport(writer.pipe, counter))
             lastReported = std::max(lastReported, counter);
         ::close(writer.pipe);
 

@@ -1,4 +1,5 @@
 #include "TarnModules/Analytics/TrackEventCacheData.h"
+#include "tests/Support/KillWriter.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +16,9 @@
 namespace
 {
 
-struct Writer
+Testing::KillWriter StartWriter(const std::filesystem::path& log, int first)
 {
-    pid_t pid = -1;
-    int pipe = -1;
-};
-
-Writer StartWriter(const std::filesystem::path& log, int first)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string start = std::to_string(first);
-        ::execl(NAVAL_ANALYTICS_KILL_HELPER, NAVAL_ANALYTICS_KILL_HELPER, log.c_str(), fd.c_str(),
-                start.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
-}
-
-bool ReadReport(int pipe, int& value)
-{
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&value);
-    while (got < sizeof value)
-    {
-        const ssize_t n = ::read(pipe, bytes + got, sizeof value - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
+    return Testing::StartKillWriter(NAVAL_ANALYTICS_KILL_HELPER, log.string(), {std::to_string(first)});
 }
 
 // Whatever moment the writer dies, every event it reported as queued and not as sent is
@@ -71,10 +36,10 @@ TEST(PendingEventsKillTest, AKilledWriterLosesNoQueuedEventAndRepeatsNoSentOne)
     int next = 1;
     for (int round = 0; round < 15; ++round)
     {
-        Writer writer = StartWriter(log, next);
+        Testing::KillWriter writer = StartWriter(log, next);
         ASSERT_GT(writer.pid, 0);
         int report = 0;
-        ASSERT_TRUE(ReadReport(writer.pipe, report)) << "writer did not start";
+        ASSERT_TRUE(Testing::ReadKillReport(writer.pipe, report)) << "writer did not start";
         std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicros(random)));
         ::kill(writer.pid, SIGKILL);
         int status = 0;
@@ -93,7 +58,7 @@ TEST(PendingEventsKillTest, AKilledWriterLosesNoQueuedEventAndRepeatsNoSentOne)
                 waiting.erase(-report);
                 sent.insert(-report);
             }
-        } while (ReadReport(writer.pipe, report));
+        } while (Testing::ReadKillReport(writer.pipe, report));
         ::close(writer.pipe);
 
         TarnModules::Analytics::TrackEventCacheDataQueue queue;
