@@ -3,19 +3,40 @@
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/World.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace Engine
 {
-
-GameObject& GameObject::Create(std::string name, Transform* parent)
+namespace
 {
-    return World::Current().CreateObject(std::move(name), parent);
+// Every name an object was given; entries never move or go.
+const std::string* Intern(std::string_view name)
+{
+    static std::mutex mutex;
+    static auto* names = new std::set<std::string, std::less<>>;
+    std::lock_guard lock(mutex);
+    auto it = names->find(name);
+    if (it == names->end())
+        it = names->emplace(name).first;
+    return &*it;
+}
+} // namespace
+
+GameObject& GameObject::Create(std::string_view name, Transform* parent)
+{
+    return World::Current().CreateObject(name, parent);
 }
 
-GameObject::GameObject(World& world, std::string name)
-    : m_world(&world), m_name(std::move(name)), m_transform(*this)
+GameObject::GameObject(World& world, std::string_view name)
+    : m_world(&world), m_name(Intern(name)), m_transform(*this)
 {
+}
+
+void GameObject::SetName(std::string_view name)
+{
+    m_name = Intern(name);
 }
 
 GameObject::~GameObject() = default;

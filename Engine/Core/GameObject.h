@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -17,16 +18,19 @@ namespace Engine
 
 class World;
 
+// A game object's components, in the block pool like the objects themselves.
+using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
 class GameObject final : public Object
 {
 public:
     // Creates an active object in the active scene (or under `parent`).
-    static GameObject& Create(std::string name = "GameObject", Transform* parent = nullptr);
+    static GameObject& Create(std::string_view name = "GameObject", Transform* parent = nullptr);
 
     ~GameObject() override;
 
-    [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    [[nodiscard]] const std::string& Name() const noexcept { return *m_name; }
+    void SetName(std::string_view name);
     [[nodiscard]] int Layer() const noexcept { return m_layer; }
     void SetLayer(int layer);
     [[nodiscard]] Transform& GetTransform() noexcept { return m_transform; }
@@ -104,7 +108,7 @@ public:
     }
 
     // Components in the order added (destroyed ones are gone only at the end of the frame).
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const noexcept
+    [[nodiscard]] const ComponentList& Components() const noexcept
     {
         return m_components;
     }
@@ -112,14 +116,14 @@ public:
 private:
     friend class World;
     friend class Transform;
-    GameObject(World& world, std::string name);
+    GameObject(World& world, std::string_view name);
     void AttachComponent(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
 
     World* m_world;
-    std::string m_name;
+    const std::string* m_name; // interned: objects are named from a small set, and naming allocates nothing
     Transform m_transform;
-    std::vector<std::unique_ptr<Component>> m_components;
+    ComponentList m_components;
     int m_layer = 0;
     int m_sceneId = 0; // meaningful on roots
     bool m_activeSelf = true;

@@ -7,7 +7,9 @@ namespace
 uint64_t g_nextInstanceId = 1;
 }
 
-Object::Object() : m_handle(std::make_shared<ObjectHandle>()), m_instanceId(g_nextInstanceId++)
+// The handle and its count share one pooled block.
+Object::Object()
+    : m_handle(std::allocate_shared<ObjectHandle>(PoolAllocator<ObjectHandle>())), m_instanceId(g_nextInstanceId++)
 {
     m_handle->object = this;
 }

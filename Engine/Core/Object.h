@@ -2,6 +2,8 @@
 // The base of engine objects (game objects and components) and `Ref<T>`, the weak handle
 // that tests false once its object has been destroyed.
 
+#include "Engine/Core/BlockPool.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,12 @@ public:
     [[nodiscard]] bool IsDestroyPending() const noexcept { return m_destroyPending; }
 
     [[nodiscard]] const std::shared_ptr<ObjectHandle>& Handle() const noexcept { return m_handle; }
+
+    // Game objects and components live in the block pool: a despawned cannonball's memory is
+    // the next one's, and a new object is always freshly constructed in it. The deleting
+    // destructor passes the dynamic type's size.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Release(block, size); }
 
 protected:
     // Called by the owner right before deletion: from then on every Ref tests false.

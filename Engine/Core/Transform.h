@@ -61,7 +61,8 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     [[nodiscard]] int ChildCount() const noexcept { return static_cast<int>(m_children.size()); }
     [[nodiscard]] Transform& GetChild(int index) const { return *m_children.at(static_cast<size_t>(index)); }
-    [[nodiscard]] const std::vector<Transform*>& Children() const noexcept { return m_children; }
+    using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>; // pooled like the objects
+    [[nodiscard]] const ChildList& Children() const noexcept { return m_children; }
     [[nodiscard]] int SiblingIndex() const noexcept;
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(m_parent ? m_parent->ChildCount() : 0); }
@@ -89,7 +90,7 @@ private:
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children; // not owning: the world owns every game object
+    ChildList m_children; // not owning: the world owns every game object
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation = IdentityRotation;
     Vector3 m_localScale{1.0f};

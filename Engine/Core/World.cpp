@@ -80,9 +80,9 @@ size_t World::ObjectCount() const noexcept
 // ---------------------------------------------------------------------------------------------
 // Objects
 
-GameObject& World::CreateObject(std::string name, Transform* parent)
+GameObject& World::CreateObject(std::string_view name, Transform* parent)
 {
-    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, name));
     GameObject& result = *object;
     result.m_worldIndex = m_objects.size();
     result.m_sceneId = m_activeSceneId;
@@ -102,16 +102,23 @@ GameObject& World::CreateObject(std::string name, Transform* parent)
 }
 
 GameObject& World::BuildObject(const std::function<void(GameObject&)>& build, Transform* parent,
-                               const Vector3& position, const Quaternion& rotation, std::string name)
+                               const Vector3& position, const Quaternion& rotation, std::string_view name)
 {
+    // BuildGroup by hand: a lambda of this many captures would cost a std::function on the heap.
+    BeginConstruction();
     GameObject* root = nullptr;
-    BuildGroup(
-        [&]
-        {
-            root = &CreateObject(std::move(name), parent);
-            build(*root);
-            root->GetTransform().SetPositionAndRotation(position, rotation);
-        });
+    try
+    {
+        root = &CreateObject(name, parent);
+        build(*root);
+        root->GetTransform().SetPositionAndRotation(position, rotation);
+    }
+    catch (...)
+    {
+        EndConstruction(true);
+        throw;
+    }
+    EndConstruction(false);
     return *root;
 }
 
@@ -132,25 +139,39 @@ void World::ReturnObjectList(std::vector<GameObject*>&& list)
 
 void World::BuildGroup(const std::function<void()>& build)
 {
-    m_constructionScopes.push_back(TakeObjectList());
+    BeginConstruction();
     try
     {
         build();
     }
     catch (...)
     {
-        std::vector<GameObject*> built = std::move(m_constructionScopes.back());
-        m_constructionScopes.pop_back();
-        for (GameObject* o : built)
-            o->m_underConstruction = false;
-        for (GameObject* o : built)
-            if (!o->m_destroying && !o->GetTransform().Parent())
-                DestroyObjectNow(*o);
+        EndConstruction(true);
         throw;
     }
+    EndConstruction(false);
+}
+
+void World::BeginConstruction()
+{
+    m_constructionScopes.push_back(TakeObjectList());
+}
+
+void World::EndConstruction(bool failed)
+{
     std::vector<GameObject*> built = std::move(m_constructionScopes.back());
     m_constructionScopes.pop_back();
-    FinishConstruction(std::move(built));
+    if (!failed)
+    {
+        FinishConstruction(std::move(built));
+        return;
+    }
+    for (GameObject* o : built)
+        o->m_underConstruction = false;
+    for (GameObject* o : built)
+        if (!o->m_destroying && !o->GetTransform().Parent())
+            DestroyObjectNow(*o);
+    ReturnObjectList(std::move(built));
 }
 
 void World::FinishConstruction(std::vector<GameObject*> built)

@@ -57,11 +57,11 @@ public:
     [[nodiscard]] static World* TryCurrent() noexcept;
 
     // ---- Objects
-    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    GameObject& CreateObject(std::string_view name, Transform* parent = nullptr);
     // Builds an object tree with `build` and only then runs Awake and OnEnable of its active
     // components, so that a template's parts can find each other.
     GameObject& BuildObject(const std::function<void(GameObject&)>& build, Transform* parent,
-                            const Vector3& position, const Quaternion& rotation, std::string name);
+                            const Vector3& position, const Quaternion& rotation, std::string_view name);
     // Runs `build` (which creates objects) and only then wakes what it created: how a scene
     // is built.
     void BuildGroup(const std::function<void()>& build);
@@ -146,6 +146,9 @@ private:
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void ReleaseGarbage();
+    // The two halves of BuildGroup, for builders that are not a std::function of their own.
+    void BeginConstruction();
+    void EndConstruction(bool failed);
     void FinishConstruction(std::vector<GameObject*> built);
     void RunPendingStarts();
     void RunFixedSteps();

@@ -16,12 +16,18 @@ std::map<std::string, std::unique_ptr<TemplateBuilder>, std::less<>>& Registry()
     return registry;
 }
 
-std::string LastElement(const std::string& path)
+std::string_view LastElement(std::string_view path)
 {
     const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 } // namespace
+
+const std::string& Template::Path() const noexcept
+{
+    static const std::string none;
+    return m_path ? *m_path : none;
+}
 
 void Templates::Register(std::string path, TemplateBuilder builder)
 {

@@ -14,22 +14,21 @@ namespace Engine
 
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
-// A registered template; cheap to copy.
+// A registered template; cheap to copy (two pointers into the registry, whose entries stay
+// where they are), so loading one in a frame allocates nothing.
 class Template
 {
 public:
     Template() = default;
-    Template(std::string path, const TemplateBuilder* builder) : m_path(std::move(path)), m_builder(builder)
-    {
-    }
+    Template(const std::string& path, const TemplateBuilder* builder) : m_path(&path), m_builder(builder) {}
 
     [[nodiscard]] bool IsValid() const noexcept { return m_builder != nullptr; }
     [[nodiscard]] explicit operator bool() const noexcept { return IsValid(); }
-    [[nodiscard]] const std::string& Path() const noexcept { return m_path; }
+    [[nodiscard]] const std::string& Path() const noexcept;
     [[nodiscard]] const TemplateBuilder& Builder() const { return *m_builder; }
 
 private:
-    std::string m_path;
+    const std::string* m_path = nullptr; // the registry's key; null for an invalid template
     const TemplateBuilder* m_builder = nullptr;
 };
 

@@ -61,7 +61,7 @@ void ShipDock::Init(std::span<const ShipDef> shipDefs, int32_t playerId)
             continue;
         Engine::Transform& slot = *dockSlots[i];
         // Out of the tracker at once, gone at the end of the frame.
-        for (Engine::Transform* child : std::vector<Engine::Transform*>(slot.Children()))
+        for (Engine::Transform* child : Engine::Transform::ChildList(slot.Children()))
         {
             child->GetGameObject().SetActive(false);
             Engine::Destroy(child->GetGameObject());

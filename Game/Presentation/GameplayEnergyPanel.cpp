@@ -22,7 +22,7 @@ void GameplayEnergyPanel::Start()
     }
     Engine::Transform& parent = container->GetTransform();
     // A copy: destruction is deferred, but the list must not be walked while it changes.
-    const std::vector<Engine::Transform*> old = parent.Children();
+    const Engine::Transform::ChildList old = parent.Children();
     for (Engine::Transform* child : old)
     {
         child->SetParent(nullptr);

@@ -26,7 +26,7 @@ void SelectableAttachment::Init(const ShipsConfig& config, int32_t someAttachmen
     const AttachmentConfig& row = config.attachments[static_cast<size_t>(someAttachmentId)];
     if (m_attachmentContainer)
     {
-        for (Engine::Transform* child : std::vector<Engine::Transform*>(m_attachmentContainer->Children()))
+        for (Engine::Transform* child : Engine::Transform::ChildList(m_attachmentContainer->Children()))
             Engine::DestroyImmediate(child->GetGameObject());
         if (const Engine::Template picture = Engine::Templates::Load(row.ingameUiTemplate))
         {

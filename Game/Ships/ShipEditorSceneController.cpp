@@ -25,7 +25,7 @@ namespace
 {
 void DestroyChildren(Engine::Transform& parent)
 {
-    for (Engine::Transform* child : std::vector<Engine::Transform*>(parent.Children()))
+    for (Engine::Transform* child : Engine::Transform::ChildList(parent.Children()))
     {
         // Out of the object tracker at once: the new ship is the only one it knows.
         child->GetGameObject().SetActive(false);

@@ -1,0 +1,56 @@
+#pragma once
+// Fixed-size memory blocks for what the engine makes and drops by the hundred in a match:
+// game objects, components, their handles and their small lists. A released block goes back
+// to the free list of its size, and the next object of that size takes it, so spawning and
+// despawning in a steady frame reach the heap only while a size's list is still growing.
+// The memory is kept for the life of the process. Under AddressSanitizer every block comes
+// from the heap instead, so that a use after free is still caught.
+
+#include <cstddef>
+#include <new>
+
+namespace Engine
+{
+
+namespace BlockPool
+{
+
+inline constexpr std::size_t Granularity = 16;   // block sizes are multiples of this; so is their alignment
+inline constexpr std::size_t LargestBlock = 512; // larger requests go to the heap as they are
+
+// A block of at least `size` bytes, aligned to Granularity.
+[[nodiscard]] void* Allocate(std::size_t size);
+// Gives back a block of Allocate(size); `size` must be the one asked for.
+void Release(void* block, std::size_t size) noexcept;
+
+struct Stats
+{
+    std::size_t blocksInUse = 0; // handed out and not yet released
+    std::size_t blocksHeld = 0;  // made so far, in use or free
+};
+[[nodiscard]] Stats GetStats() noexcept;
+
+} // namespace BlockPool
+
+// A standard allocator over the block pool, for the small lists of pooled objects.
+template <class T> class PoolAllocator
+{
+public:
+    using value_type = T;
+    static_assert(alignof(T) <= BlockPool::Granularity, "PoolAllocator: over-aligned type");
+
+    PoolAllocator() noexcept = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
+
+    [[nodiscard]] T* allocate(std::size_t count)
+    {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(BlockPool::Allocate(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t count) noexcept { BlockPool::Release(block, count * sizeof(T)); }
+
+    template <class U> [[nodiscard]] bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace Engine

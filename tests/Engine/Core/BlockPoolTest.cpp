@@ -1,0 +1,121 @@
+#include "Engine/Core/BlockPool.h"
+
+#include "Engine/Core/World.h"
+#include "tests/Support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+
+namespace
+{
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BlocksAreReused = false; // every block comes from the heap so that ASan sees misuse
+#else
+constexpr bool BlocksAreReused = true;
+#endif
+
+bool Aligned(const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) % BlockPool::Granularity == 0;
+}
+
+TEST(BlockPoolTest, AReleasedBlockIsTheNextOfItsSizeAndEveryBlockIsAccountedFor)
+{
+    const BlockPool::Stats before = BlockPool::GetStats();
+    void* a = BlockPool::Allocate(24);
+    void* b = BlockPool::Allocate(32); // the same size class as 24
+    void* large = BlockPool::Allocate(BlockPool::LargestBlock + 1);
+    ASSERT_NE(a, b);
+    EXPECT_TRUE(Aligned(a) && Aligned(b) && Aligned(large));
+    EXPECT_EQ(BlockPool::GetStats().blocksInUse, before.blocksInUse + 2); // the large one is the heap's
+
+    BlockPool::Release(a, 24);
+    void* again = BlockPool::Allocate(17);
+    if (BlocksAreReused)
+        EXPECT_EQ(again, a);
+    void* otherSize = BlockPool::Allocate(100);
+    EXPECT_NE(otherSize, a);
+
+    BlockPool::Release(again, 17);
+    BlockPool::Release(b, 32);
+    BlockPool::Release(otherSize, 100);
+    BlockPool::Release(large, BlockPool::LargestBlock + 1);
+    EXPECT_EQ(BlockPool::GetStats().blocksInUse, before.blocksInUse);
+}
+
+TEST(BlockPoolTest, ListsOnThePoolAllocatorGrowAndKeepTheirValues)
+{
+    std::vector<std::string, PoolAllocator<std::string>> names;
+    for (int i = 0; i < 200; ++i) // past the largest block: the heap takes over
+        names.push_back("name number " + std::to_string(i) + " of the pooled list");
+    ASSERT_EQ(names.size(), 200u);
+    EXPECT_EQ(names.front(), "name number 0 of the pooled list");
+    EXPECT_EQ(names[137], "name number 137 of the pooled list");
+    EXPECT_TRUE(PoolAllocator<int>() == PoolAllocator<std::string>());
+}
+
+struct Projectile : Component
+{
+    float damage = 3.0f;
+    bool hit = false;
+    std::vector<int> touched;
+    void Awake() override { ++awakes; }
+    int awakes = 0;
+};
+
+class BlockPoolObjectTest : public Testing::WorldTest
+{
+};
+
+TEST_F(BlockPoolObjectTest, AnObjectInADespawnedOnesMemoryStartsAsNewWithItsOwnHandle)
+{
+    GameObject& first = GameObject::Create("Cannonball");
+    Projectile& used = first.AddComponent<Projectile>();
+    used.damage = 40.0f;
+    used.hit = true;
+    used.touched = {1, 2, 3};
+    used.SetEnabled(false);
+    const void* usedMemory = &used;
+    const uint64_t usedId = used.InstanceId();
+    Ref<Projectile> oldRef(&used);
+    Destroy(first);
+    RunFrames(1);
+    ASSERT_FALSE(oldRef);
+
+    GameObject& second = GameObject::Create("Cannonball");
+    Projectile& fresh = second.AddComponent<Projectile>();
+    if (BlocksAreReused)
+        EXPECT_EQ(static_cast<const void*>(&fresh), usedMemory); // the pool handed the same block out again
+    EXPECT_EQ(fresh.damage, 3.0f);
+    EXPECT_FALSE(fresh.hit);
+    EXPECT_TRUE(fresh.touched.empty());
+    EXPECT_TRUE(fresh.IsEnabled());
+    EXPECT_EQ(fresh.awakes, 1);
+    EXPECT_GT(fresh.InstanceId(), usedId);
+    EXPECT_FALSE(oldRef) << "a handle to the despawned object must not see the new one";
+    EXPECT_TRUE(Ref<Projectile>(&fresh));
+    EXPECT_EQ(second.GetComponent<Projectile>(), &fresh);
+    EXPECT_EQ(second.Components().size(), 1u);
+}
+
+TEST_F(BlockPoolObjectTest, NamesAreSharedBetweenObjectsAndRenamingKeepsTheOthers)
+{
+    const std::string longName = "A name far longer than the small string buffer";
+    GameObject& a = GameObject::Create(longName);
+    GameObject& b = GameObject::Create(longName);
+    EXPECT_EQ(a.Name(), longName);
+    EXPECT_EQ(&a.Name(), &b.Name());
+    b.SetName("Renamed");
+    EXPECT_EQ(a.Name(), longName);
+    EXPECT_EQ(b.Name(), "Renamed");
+    EXPECT_EQ(World::Current().Find("Renamed"), &b);
+    EXPECT_EQ(GameObject::Create().Name(), "GameObject");
+}
+
+} // namespace
