@@ -60,7 +60,9 @@ TweenSystem& CurrentSystem()
 template <class T>
 Tween Make(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration)
 {
-    auto core = std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end);
+    // In the block pool: a tween made every swing of every docked boat reaches no heap.
+    auto core = std::allocate_shared<ValueTween<T>>(PoolAllocator<ValueTween<T>>(), std::move(getter),
+                                                    std::move(setter), end);
     core->duration = duration > 0.0f ? duration : 0.0f;
     core->ease = g_settings.defaultEase;
     core->loopType = g_settings.defaultLoopType;
@@ -273,7 +275,7 @@ Tween Tween::Scale(Transform& t, const Vector3& end, float duration)
 
 Sequence Tween::MakeSequence()
 {
-    auto core = std::make_shared<Detail::SequenceCore>();
+    auto core = std::allocate_shared<Detail::SequenceCore>(PoolAllocator<Detail::SequenceCore>());
     core->ease = Ease::Linear; // a sequence's parts carry their own eases
     CurrentSystem().Add(core);
     return Sequence(std::move(core));
@@ -335,21 +337,21 @@ Tween& Tween::SetTarget(const Object& target)
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback)
+Tween& Tween::OnComplete(TweenCallback callback)
 {
     if (m_core)
         m_core->onComplete = std::move(callback);
     return *this;
 }
 
-Tween& Tween::OnUpdate(std::function<void()> callback)
+Tween& Tween::OnUpdate(TweenCallback callback)
 {
     if (m_core)
         m_core->onUpdate = std::move(callback);
     return *this;
 }
 
-Tween& Tween::OnKill(std::function<void()> callback)
+Tween& Tween::OnKill(TweenCallback callback)
 {
     if (m_core)
         m_core->onKill = std::move(callback);

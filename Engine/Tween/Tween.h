@@ -7,6 +7,7 @@
 // `Tween` is a cheap handle; copies refer to the same tween. `co_await tween` inside a Task
 // resumes when the tween ends and answers whether it completed (false: killed).
 
+#include "Engine/Core/InlineFunction.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Tween/Easing.h"
@@ -35,6 +36,10 @@ struct TweenSettings
     LoopType defaultLoopType = LoopType::Restart;
     size_t capacity = 200; // tweens the system reserves room for, so early frames do not grow it
 };
+
+// A tween's callbacks keep their captures inside (a Ref and a few values), so that a tween
+// made in a frame, such as a boat's next swing, allocates nothing.
+using TweenCallback = InlineFunction<void()>;
 
 namespace Detail
 {
@@ -67,9 +72,9 @@ public:
     bool unscaled = false;
     bool hasTarget = false;
     std::shared_ptr<ObjectHandle> target;
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate;
-    std::function<void()> onKill;
+    TweenCallback onComplete;
+    TweenCallback onUpdate;
+    TweenCallback onKill;
     std::vector<std::coroutine_handle<>> waiters;
     class SequenceCore* parent = nullptr; // set when nested in a sequence, which then drives it
     double position = 0.0;                // seconds since the start, delay included
@@ -136,10 +141,10 @@ public:
     Tween& SetUnscaledTime(bool unscaled = true);
     // The tween dies silently, without callbacks, once `target` is destroyed.
     Tween& SetTarget(const Object& target);
-    Tween& OnComplete(std::function<void()> callback);
-    Tween& OnUpdate(std::function<void()> callback);
+    Tween& OnComplete(TweenCallback callback);
+    Tween& OnUpdate(TweenCallback callback);
     // Called whenever the tween ends, completed or killed (not when its target died).
-    Tween& OnKill(std::function<void()> callback);
+    Tween& OnKill(TweenCallback callback);
 
     // ---- Control and state
     // Stops the tween; with `complete` it first jumps to its end and calls OnComplete.

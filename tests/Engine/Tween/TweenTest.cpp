@@ -229,4 +229,43 @@ TEST_F(TweenTest, AwaitingResumesWithHowTheTweenEnded)
     EXPECT_TRUE(second.IsCompleted());
 }
 
+// Tweens live in the block pool: a tween made where a finished one was starts with nothing of it.
+TEST_F(TweenTest, ATweenInAFinishedOnesMemoryKeepsNoneOfItsCallbacksOrState)
+{
+    GameObject& boat = Object();
+    int oldCompletions = 0;
+    int oldUpdates = 0;
+    const void* oldCore = nullptr;
+    {
+        Tween swing = Tween::Rotate(boat.GetTransform(), EulerDegrees(10, 0, 5), 0.1f)
+                          .SetDelay(0.05f)
+                          .SetLoops(2, LoopType::Yoyo)
+                          .OnComplete([&oldCompletions, self = Ref<GameObject>(&boat)] { oldCompletions += self ? 1 : 0; })
+                          .OnUpdate([&] { ++oldUpdates; });
+        oldCore = swing.Core().get();
+        RunSeconds(1.0);
+        EXPECT_EQ(oldCompletions, 1);
+        EXPECT_TRUE(swing.IsCompleted());
+    }
+    RunFrames(1); // the system has dropped it and no handle is left
+    const int updatesBefore = oldUpdates;
+
+    Tween next = Tween::Rotate(boat.GetTransform(), EulerDegrees(-10, 0, -5), 0.2f);
+#if !defined(__SANITIZE_ADDRESS__) // there every block comes from the heap
+    EXPECT_EQ(next.Core().get(), oldCore) << "the pool hands the finished tween's block out again";
+#endif
+    EXPECT_FALSE(next.Core()->onComplete);
+    EXPECT_FALSE(next.Core()->onUpdate);
+    EXPECT_FALSE(next.Core()->onKill);
+    EXPECT_EQ(next.Core()->delay, 0.0f);
+    EXPECT_EQ(next.Core()->loops, 1);
+    EXPECT_FALSE(next.Core()->started);
+    EXPECT_FALSE(next.IsCompleted());
+    RunSeconds(0.5);
+    EXPECT_TRUE(next.IsCompleted());
+    EXPECT_EQ(oldCompletions, 1);
+    EXPECT_EQ(oldUpdates, updatesBefore);
+    EXPECT_GT(std::abs(glm::dot(boat.GetTransform().Rotation(), EulerDegrees(-10, 0, -5))), 0.9999f);
+}
+
 } // namespace
