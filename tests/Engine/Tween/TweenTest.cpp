@@ -240,7 +240,8 @@ TEST_F(TweenTest, ATweenInAFinishedOnesMemoryKeepsNoneOfItsCallbacksOrState)
         Tween swing = Tween::Rotate(boat.GetTransform(), EulerDegrees(10, 0, 5), 0.1f)
                           .SetDelay(0.05f)
                           .SetLoops(2, LoopType::Yoyo)
-                          .OnComplete([&oldCompletions, self = Ref<GameObject>(&boat)] { oldCompletions += self ? 1 : 0; })
+                          .OnComplete([&oldCompletions, self = Ref<GameObject>(&boat)]
+                                      { oldCompletions += self ? 1 : 0; })
                           .OnUpdate([&] { ++oldUpdates; });
         oldCore = swing.Core().get();
         RunSeconds(1.0);
