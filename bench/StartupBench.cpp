@@ -1,18 +1,13 @@
 // Cold start of the game: the real program started as a new process (dynamic loader, SDL and
 // the software GL driver, the shaders, start-up, the first scene) until its first frame of the
-// match is drawn, offscreen. Beside it, for the share of each step:
+// match is shown, offscreen. Beside it, for the share of each step:
 //   --version           the dynamic loader and static start-up only;
 //   --frames 0          everything up to the first frame, with no frame drawn;
 //   --frames 1          the first frame of the match drawn and shown.
-// Each figure runs to the program's first line of output, printed before it shuts down; a
-// high --fps keeps the frame pacer from waiting out the rest of a 60th of a second after it.
-// The line comes after the quit notices, so it includes waiting for work still running in
-// the background at quit (the music's conversion, about 50 ms of CPU); the first frame
-// itself is shown earlier. To time the start to the first frame shown, probe the swap:
-//   perf probe -x /lib/x86_64-linux-gnu/libSDL2-2.0.so.0 SDL_GL_SwapWindow
-//   perf record -e probe_libSDL2:SDL_GL_SwapWindow -e sched:sched_process_exec -- navalbattle
-//       --scene GameplayScene --size 1280x720 --fps 1000 --frames 1
-//   perf script -F time,event   (the first swap's time minus the exec's)
+// Each figure runs to the program's first line of output. A window's --frames N run prints
+// "frame N shown" right after that frame's swap, once the GPU has finished it, and before the
+// shut-down; --frames 0 prints its closing line before the shut-down too. A high --fps keeps
+// the frame pacer from waiting out the rest of a 60th of a second.
 // Each start is a fresh process, so nothing but the OS's file cache (and Mesa's on-disk
 // shader cache, as on a player's machine) carries over between runs.
 
@@ -33,8 +28,7 @@ extern char** environ;
 namespace
 {
 
-// Starts the program and answers the seconds until it printed its first line (a run with
-// --frames prints its line once its frames are drawn, before it shuts down), or -1 when it
+// Starts the program and answers the seconds until it printed its first line, or -1 when it
 // failed. The exit is awaited off the clock.
 double SecondsToFirstLine(const std::vector<std::string>& arguments)
 {

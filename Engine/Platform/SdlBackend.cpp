@@ -375,6 +375,21 @@ void SdlBackend::Present()
         m_pendingScreenshot.clear();
     }
     SDL_GL_SwapWindow(m_window);
+    ++m_presentedFrames;
+    if (m_shownHook && m_presentedFrames >= m_shownFrame)
+    {
+        // A swap only queues the frame (an offscreen surface's does nothing): wait for it.
+        glFinish();
+        std::function<void()> shown = std::move(m_shownHook);
+        m_shownHook = {};
+        shown();
+    }
+}
+
+void SdlBackend::NotifyWhenShown(int64_t frame, std::function<void()> shown)
+{
+    m_shownFrame = frame;
+    m_shownHook = std::move(shown);
 }
 
 // ---- Pixels

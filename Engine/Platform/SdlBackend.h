@@ -78,6 +78,12 @@ public:
     bool SaveScreenshot(const std::string& path) const;
     // Writes the next presented frame as a PNG, right before its swap.
     void RequestScreenshot(std::string path) { m_pendingScreenshot = std::move(path); }
+    // Calls `shown` once, right after the swap of frame `frame` (counted from 1 at the first
+    // Present; the next one when that has passed), once the GPU has finished drawing it: the
+    // moment that frame is on screen.
+    void NotifyWhenShown(int64_t frame, std::function<void()> shown);
+    // Frames swapped so far.
+    [[nodiscard]] int64_t PresentedFrames() const noexcept { return m_presentedFrames; }
     // Scripted pointer input (an autopilot's), delivered at the start of the next frame after
     // the platform's own events, as the headless backend delivers it.
     void QueuePointer(const PointerEvent& event) { m_queuedPointers.push_back(event); }
@@ -108,7 +114,10 @@ private:
     bool m_clockStarted = false;                // a frame or a pause notice has asked for its delta
     std::unordered_map<int64_t, int> m_fingers; // SDL finger id -> pointer id 0..n
     std::string m_pendingScreenshot;
-    double m_frameSeconds = 0.0; // SdlBackendOptions::frameSeconds
+    int64_t m_presentedFrames = 0;
+    int64_t m_shownFrame = 0;          // NotifyWhenShown's frame
+    std::function<void()> m_shownHook; // empty once called
+    double m_frameSeconds = 0.0;       // SdlBackendOptions::frameSeconds
     std::vector<PointerEvent> m_queuedPointers;
 };
 

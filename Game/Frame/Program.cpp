@@ -343,6 +343,12 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return firstFrame ? ReportScreenshot(options, out, err) : TakeScreenshot(app, options, out, err);
     }
 
+    // A window's last frame says when it is on screen, before the shut-down: start-up timings
+    // read that line.
+    if (auto* window = dynamic_cast<Engine::SdlBackend*>(&app.Backend());
+        window && options.frames.value_or(0) > 0)
+        window->NotifyWhenShown(*options.frames, [&out, last = *options.frames]
+                                { out << fmt::format("navalbattle: frame {} shown\n", last) << std::flush; });
     const int64_t frames = RunFrames(app, options, options.headless);
     analytics.FinishDeliveries();
     if (loading.Failed() || (!loading.IsOpen() && frames > 0))
@@ -351,7 +357,8 @@ int RunGame(ProgramOptions options, std::ostream& out, std::ostream& err)
         return EXIT_STATUS_FAILURE;
     }
     out << fmt::format("navalbattle: ran {} frames, {:.2f} s of game time\n", frames,
-                       Engine::Time::GameTime());
+                       Engine::Time::GameTime())
+        << std::flush;
     return EXIT_STATUS_OK;
 }
 

@@ -70,6 +70,27 @@ TEST(ProgramTest, ArgumentsGiveTheirExitStatusAndMessage)
     }
 }
 
+// Start-up timings read the line of a window's last frame: it comes once that frame is shown,
+// before the run's closing line; a headless run shows no frame and has none.
+TEST(ProgramTest, AWindowsLastFrameSaysWhenItIsShown)
+{
+    const std::filesystem::path dir = FreshPath("navalbattle-program-shown");
+    const Outcome window =
+        RunProgram("--scene GameplayScene --size 320x180 --frames 3 --data-dir " + dir.string(),
+                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(window.status, 0) << window.output;
+    const size_t shown = window.output.find("navalbattle: frame 3 shown\n");
+    ASSERT_NE(shown, std::string::npos) << window.output;
+    EXPECT_EQ(window.output.find("frame 1 shown"), std::string::npos) << window.output;
+    EXPECT_LT(shown, window.output.find("ran 3 frames")) << window.output;
+    for (const char* arguments : {"--headless --frames 3", "--scene GameplayScene --size 320x180 --frames 0"})
+    {
+        const Outcome none = RunProgram(arguments, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+        EXPECT_EQ(none.output.find(" shown"), std::string::npos) << arguments << "\n" << none.output;
+    }
+}
+
 TEST(ProgramTest, UsageErrorsPrintTheUsage)
 {
     const Outcome outcome = RunProgram("--frames -1");

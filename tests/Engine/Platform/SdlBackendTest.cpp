@@ -10,8 +10,10 @@
 #include "Engine/Platform/Screen.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -34,6 +36,21 @@ public:
         g_pauses.push_back(paused);
         g_pauseRealtimes.push_back(Time::RealtimeSinceStartupPrecise());
     }
+};
+
+// Draws each frame (a clear, the way the renderer's passes draw) and notes it.
+class FrameRecorder final : public ISystem
+{
+public:
+    explicit FrameRecorder(World&) {}
+    void Render() override
+    {
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        events.push_back("drawn " + std::to_string(++frames));
+    }
+    std::vector<std::string> events;
+    int frames = 0;
 };
 
 class SdlBackendTest : public ::testing::Test
@@ -237,6 +254,20 @@ TEST_F(SdlBackendTest, TheFirstFrameStartsTheGameClock)
     g_now += 0.25;
     m_app->RunFrame();
     EXPECT_NEAR(Time::GameTimePrecise(), 0.25, 1e-9);
+}
+
+// Start-up timings stop at the moment a frame is on screen: the notice comes once, after that
+// frame was drawn and swapped, before the next frame begins.
+TEST_F(SdlBackendTest, TheShownNoticeComesRightAfterItsFramesSwap)
+{
+    auto& drawn = m_app->GetWorld().GetSystem<FrameRecorder>();
+    std::vector<std::string>& events = drawn.events;
+    m_backend->NotifyWhenShown(
+        2, [&] { events.push_back("shown " + std::to_string(m_backend->PresentedFrames())); });
+    for (int frame = 0; frame < 3; ++frame)
+        m_app->RunFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"drawn 1", "drawn 2", "shown 2", "drawn 3"}));
+    EXPECT_EQ(m_backend->PresentedFrames(), 3);
 }
 
 TEST_F(SdlBackendTest, ResizeUpdatesTheScreenAndQuitEndsTheLoop)
