@@ -70,7 +70,8 @@ public:
         return nullptr;
     }
 
-    template <class T> void GetComponents(std::vector<T*>& out) const
+    // Any allocator: hot paths collect into pooled lists.
+    template <class T, class A> void GetComponents(std::vector<T*, A>& out) const
     {
         for (const auto& c : m_components)
             if (!c->m_destroyed)
@@ -90,7 +91,8 @@ public:
         return nullptr;
     }
 
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
+    template <class T, class A>
+    void GetComponentsInChildren(std::vector<T*, A>& out, bool includeInactive = false) const
     {
         if (!includeInactive && !m_activeInHierarchy)
             return;

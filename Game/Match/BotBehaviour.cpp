@@ -93,14 +93,15 @@ void BotBehaviour::Decide()
     }
 
     // Strictly less: the bot never spends its last unit on a ship that costs all it has.
-    m_shipDefsBuffer.clear();
-    for (ShipDef& def : CurrentShipFleets(shipsConfig->shipsDeckSize).GetEnemyShips())
-        if (static_cast<float>(def.GetEnergyCost(*shipsConfig)) < playerEnergy->CurrentEnergy())
-            m_shipDefsBuffer.push_back(std::move(def));
-    if (m_shipDefsBuffer.empty())
+    CurrentShipFleets(shipsConfig->shipsDeckSize).CopyEnemyShips(m_fleetBuffer);
+    m_affordable.clear();
+    for (size_t i = 0; i < m_fleetBuffer.size(); ++i)
+        if (static_cast<float>(m_fleetBuffer[i].GetEnergyCost(*shipsConfig)) < playerEnergy->CurrentEnergy())
+            m_affordable.push_back(i);
+    if (m_affordable.empty())
         return;
-    const ShipDef& choice = m_shipDefsBuffer[static_cast<size_t>(
-        Engine::Random::Range(0, static_cast<int>(m_shipDefsBuffer.size())))];
+    const ShipDef& choice = m_fleetBuffer[m_affordable[static_cast<size_t>(
+        Engine::Random::Range(0, static_cast<int>(m_affordable.size())))]];
     if (!playerEnergy->SpendEnergy(static_cast<float>(choice.GetEnergyCost(*shipsConfig))))
         return;
     Engine::Transform* parent = m_interfaceLinking ? m_interfaceLinking->ships.Get() : nullptr;

@@ -59,8 +59,9 @@ private:
     void Decide();
 
     WeightedRandomBag<Decision> m_randomDecisions;
-    std::vector<ShipDef> m_shipDefsBuffer; // reused list of affordable definitions
-    std::vector<Ship*> m_shipsBuffer;      // reused list of candidate targets, filled and used at once
+    std::vector<ShipDef> m_fleetBuffer; // reused copy of the enemy fleet: assigning keeps its room
+    std::vector<size_t> m_affordable;   // reused indices into m_fleetBuffer
+    std::vector<Ship*> m_shipsBuffer;   // reused list of candidate targets, filled and used at once
     Engine::Ref<InterfaceLinking> m_interfaceLinking;
     Engine::Ref<Ship> m_lastSpawned;
     float m_timer = 0.0f; // seconds until the next decision

@@ -18,6 +18,9 @@ public:
     // Ships 0 .. deck size - 1, in order.
     [[nodiscard]] virtual std::vector<ShipDef> GetPlayerShips() = 0;
     [[nodiscard]] virtual std::vector<ShipDef> GetEnemyShips() = 0;
+    // GetEnemyShips into `out`, reusing its room where the fleet is held as definitions (a
+    // bot deciding every few seconds of a match).
+    virtual void CopyEnemyShips(std::vector<ShipDef>& out) { out = GetEnemyShips(); }
 };
 
 // The built-in fleets, read once from the resources. Numbers without a text are skipped, so
@@ -28,6 +31,7 @@ public:
     explicit ResourceShipFleets(int deckSize);
     [[nodiscard]] std::vector<ShipDef> GetPlayerShips() override { return m_player; }
     [[nodiscard]] std::vector<ShipDef> GetEnemyShips() override { return m_enemy; }
+    void CopyEnemyShips(std::vector<ShipDef>& out) override { out = m_enemy; }
 
     // Reads "prefix/0", "prefix/1", ... up to `deckSize` - 1.
     [[nodiscard]] static std::vector<ShipDef> LoadFleet(const char* prefix, int deckSize);
@@ -62,6 +66,7 @@ public:
     }
     [[nodiscard]] std::vector<ShipDef> GetPlayerShips() override { return m_player; }
     [[nodiscard]] std::vector<ShipDef> GetEnemyShips() override { return m_enemy; }
+    void CopyEnemyShips(std::vector<ShipDef>& out) override { out = m_enemy; }
 
 private:
     std::vector<ShipDef> m_player;

@@ -51,8 +51,9 @@ void Shooter::Fire()
         // The ball must not hit its own ship, nor the ship's other attachments.
         if (Ship* owner = m_attachment ? m_attachment->owner.Get() : nullptr)
         {
-            std::vector<Engine::Collider*> ballColliders;
-            std::vector<Engine::Collider*> shipColliders;
+            // Pooled lists: a shot in a steady frame allocates nothing.
+            std::vector<Engine::Collider*, Engine::PoolAllocator<Engine::Collider*>> ballColliders;
+            std::vector<Engine::Collider*, Engine::PoolAllocator<Engine::Collider*>> shipColliders;
             ball.GetComponentsInChildren(ballColliders, true);
             owner->GetGameObject().GetComponentsInChildren(shipColliders, true);
             for (Engine::Collider* a : ballColliders)

@@ -5,6 +5,7 @@
 //
 //   for (Ship* ship : ObjectTracker::Get<Ship>()) ...   // the lock is released on every exit
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/TypeInfo.h"
 
@@ -65,8 +66,12 @@ private:
     void DropDestroyed();
 
     std::vector<Engine::Ref<Engine::Component>> m_objects;
-    std::unordered_map<const void*, size_t> m_indexOf;  // handle -> index in m_objects, live entries
-    size_t m_removedEntries = 0;                       // emptied entries still in m_objects
+    // handle -> index in m_objects, live entries; its nodes in the block pool, so that a spawn
+    // registering its components allocates nothing
+    std::unordered_map<const void*, size_t, std::hash<const void*>, std::equal_to<const void*>,
+                       Engine::PoolAllocator<std::pair<const void* const, size_t>>>
+        m_indexOf;
+    size_t m_removedEntries = 0; // emptied entries still in m_objects
     size_t m_changesSinceCompaction = 0;
     std::vector<DelayedOperation> m_delayedOperations; // reused, never shrunk
     int32_t m_lockCount = 0;                           // iterations in progress

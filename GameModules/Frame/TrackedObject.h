@@ -3,6 +3,7 @@
 // destroyed) its tracked components leave their groups, and come back when it is enabled.
 // Added by Track(component); at most one per scene object.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/TypeInfo.h"
 
@@ -30,7 +31,7 @@ private:
         Engine::Ref<Engine::Component> component;
         Engine::TypeKey type; // kept: a dead component can no longer be asked its type
     };
-    std::vector<Tracked> m_components; // a set, in the order tracked
+    std::vector<Tracked, Engine::PoolAllocator<Tracked>> m_components; // a set, in the order tracked
 };
 
 // Tracks a component through its scene object's TrackedObject (added when missing).
