@@ -304,6 +304,8 @@ private:
     void PushStatic(ShapeState& shape);
     void ApplyDrag(float dt);
     void PullTransforms();
+    // A simulated body's pose out to its transform.
+    static void WritePose(BodyState& body, Transform& transform);
     void BreakJoints();
 
     // Bodies and shapes (PhysicsBodies.cpp)
@@ -352,6 +354,7 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> m_ignoredPairs; // collider instance ids, lower first
     uint32_t m_nextId = 1;
     std::vector<Collider*> m_colliderScratch; // ReattachColliders' list, kept for its capacity
+    std::vector<BodyState*> m_nestedScratch;  // PullTransforms' bodies under a parent, kept likewise
 
     std::vector<std::unique_ptr<BodyState>> m_bodies;
     std::vector<std::unique_ptr<ShapeState>> m_shapes;

@@ -218,6 +218,13 @@ private:
 // The dispatcher's pool holds blocks the size of its largest algorithm.
 static_assert(sizeof(TriggerOverlapAlgorithm) <= sizeof(btCompoundCollisionAlgorithm));
 
+// Bullet's setter works out the weight again; most steps ask for the gravity already set.
+void SetBodyGravity(btRigidBody& body, const btVector3& gravity)
+{
+    if (body.getGravity() != gravity)
+        body.setGravity(gravity);
+}
+
 // True when `pose` is still what `known` holds; notes it otherwise.
 [[nodiscard]] bool Unmoved(const btTransform& pose, btTransform& known, bool& isKnown) noexcept
 {
@@ -446,14 +453,15 @@ void Simulation::PushBody(BodyState& body)
         FollowCarrier(body);
     for (ShapeState* shape : body.triggers)
         shape->version = shape->owner->GetTransform().Version();
+    const btVector3 none(0, 0, 0);
     if (owner.IsKinematic())
-        body.body->setGravity(btVector3(0, 0, 0));
+        SetBodyGravity(*body.body, none);
     else if (body.passengers.empty())
-        body.body->setGravity(owner.UseGravity() ? ToBt(m_gravity) : btVector3(0, 0, 0));
+        SetBodyGravity(*body.body, owner.UseGravity() ? ToBt(m_gravity) : none);
     else
     {
         // Each part that uses gravity falls from where it is, not from the shared centre.
-        body.body->setGravity(btVector3(0, 0, 0));
+        SetBodyGravity(*body.body, none);
         const btVector3 centre = body.body->getCenterOfMassPosition();
         if (owner.UseGravity())
             body.body->applyForce(ToBt(m_gravity) * owner.Mass(), OwnCenterPosition(body) - centre);
@@ -465,7 +473,7 @@ void Simulation::PushBody(BodyState& body)
     body.previousVelocity = body.body->getLinearVelocity();
     body.previousAngularVelocity = body.body->getAngularVelocity();
     // A kinematic body moves only when pushed; its triggers are where they were put then.
-    if (pushed || !owner.IsKinematic())
+    if (!body.triggers.empty() && (pushed || !owner.IsKinematic()))
         UpdateTriggerObjects(body, false);
 }
 
@@ -503,23 +511,28 @@ void Simulation::ApplyDrag(float dt)
 
 void Simulation::PullTransforms()
 {
-    // A body nested under another body is moved by its parent's write; a few passes settle
-    // every level (parents need not come first in the list).
-    for (int pass = 0; pass < 8; ++pass)
+    // Every body's pose out; a body nested under another was then moved again by its
+    // ancestor's write whenever that came later in the list.
+    m_nestedScratch.clear();
+    for (auto& body : m_bodies)
+    {
+        if (body->owner->IsKinematic() || RidesInItsCarriersHierarchy(*body))
+            continue;
+        Transform& transform = body->owner->GetTransform();
+        WritePose(*body, transform);
+        if (transform.Parent())
+            m_nestedScratch.push_back(body.get());
+    }
+    // A few passes over the nested ones settle every level (parents need not come first).
+    for (int pass = 1; pass < 8 && !m_nestedScratch.empty(); ++pass)
     {
         bool wrote = false;
-        for (auto& body : m_bodies)
+        for (BodyState* body : m_nestedScratch)
         {
-            if (body->owner->IsKinematic() || RidesInItsCarriersHierarchy(*body))
-                continue;
             Transform& transform = body->owner->GetTransform();
-            if (pass > 0 && transform.Version() == body->version)
+            if (transform.Version() == body->version)
                 continue;
-            const btTransform& world = body->body->getWorldTransform();
-            const Quaternion rotation = ToQuaternion(world.getRotation());
-            transform.SetPositionAndRotation(ToVector(world.getOrigin()) - rotation * body->centerOfMass,
-                                             rotation);
-            body->version = transform.Version();
+            WritePose(*body, transform);
             wrote = true;
         }
         if (!wrote)
@@ -533,6 +546,18 @@ void Simulation::PullTransforms()
         for (ShapeState* shape : body->solids)
             shape->version = shape->owner->GetTransform().Version();
     }
+}
+
+void Simulation::WritePose(BodyState& body, Transform& transform)
+{
+    const btTransform& world = body.body->getWorldTransform();
+    const Quaternion rotation = ToQuaternion(world.getRotation());
+    // Most bodies have their centre of mass at their origin: no turn to work out (and the
+    // same bits, as subtracting a zero vector changes nothing).
+    const Vector3 origin = ToVector(world.getOrigin());
+    transform.SetPositionAndRotation(
+        body.centerOfMass == Vector3(0.0f) ? origin : origin - rotation * body.centerOfMass, rotation);
+    body.version = transform.Version();
 }
 
 void Simulation::BreakJoints()

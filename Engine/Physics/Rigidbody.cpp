@@ -36,6 +36,24 @@ btRigidBody& Moving(const PhysicsDetail::BodyState& state)
     return state.carrier ? *state.carrier->body : *state.body;
 }
 
+// Game bodies never sleep (Simulation::AddToDynamics), and waking one that cannot sleep only
+// resets a timer nothing reads: the check keeps Bullet's call off the path of every force.
+void Wake(btRigidBody& body)
+{
+    if (body.getActivationState() != DISABLE_DEACTIVATION)
+        body.activate(true);
+}
+
+[[nodiscard]] constexpr bool IsPerMass(ForceMode mode) noexcept
+{
+    return mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+}
+
+[[nodiscard]] constexpr bool IsContinuous(ForceMode mode) noexcept
+{
+    return mode == ForceMode::Force || mode == ForceMode::Acceleration;
+}
+
 } // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -213,9 +231,22 @@ Vector3 Rigidbody::PointVelocity(const Vector3& worldPoint) const
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
 {
-    // A force at the centre of mass turns nothing (but a carrier's passengers).
-    if (m_state)
+    if (!m_state || m_isKinematic)
+        return;
+    // A force at the body's own centre turns nothing but a carrier with passengers, or the
+    // carrier a passenger rides on: only those need the lever arm.
+    if (m_state->carrier || !m_state->passengers.empty())
+    {
         AddForceAtPosition(force, ToVector(PhysicsDetail::OwnCenterPosition(*m_state)), mode);
+        return;
+    }
+    btRigidBody& body = *m_state->body;
+    Wake(body);
+    const btVector3 amount = ToBt(IsPerMass(mode) ? force * m_mass : force);
+    if (IsContinuous(mode))
+        body.applyCentralForce(amount);
+    else
+        body.applyCentralImpulse(amount);
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
@@ -223,11 +254,10 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPos
     if (!m_state || m_isKinematic)
         return;
     btRigidBody& body = Moving(*m_state);
-    body.activate(true);
+    Wake(body);
     const btVector3 arm = ToBt(worldPosition) - body.getCenterOfMassPosition();
-    const bool perMass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
-    const btVector3 amount = ToBt(perMass ? force * m_mass : force);
-    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+    const btVector3 amount = ToBt(IsPerMass(mode) ? force * m_mass : force);
+    if (IsContinuous(mode))
         body.applyForce(amount, arm);
     else
         body.applyImpulse(amount, arm);
@@ -240,7 +270,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
     // Per-mass modes weigh this body; the torque turns whatever moves it.
     const btRigidBody& own = *m_state->body;
     btRigidBody& body = Moving(*m_state);
-    body.activate(true);
+    Wake(body);
     switch (mode)
     {
     case ForceMode::Force:

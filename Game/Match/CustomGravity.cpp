@@ -31,7 +31,8 @@ void CustomGravity::OnEnable()
 void CustomGravity::FixedUpdate()
 {
     Engine::Rigidbody* body = m_body.Get();
-    if (!body)
+    // A held (kinematic) body takes no force: the point's pose is not worth working out.
+    if (!body || body->IsKinematic())
         return;
     const Engine::Vector3 acceleration = EffectiveGravityAcceleration();
     if (const Engine::Transform* point = m_gravityApplicationPoint.Get())

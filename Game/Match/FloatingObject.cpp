@@ -55,7 +55,7 @@ void FloatingObject::FixedUpdate()
             std::max(0.0f, m_drowningCoefficient - m_drowningSpeed * Engine::Time::FixedDeltaTime());
     // The scale before this step's falling switch; without CustomGravity the body's own
     // gravity is the base one.
-    const CustomGravity* gravity = m_gravity.Get();
+    CustomGravity* gravity = m_gravity.Get();
     const float gravityScale = gravity ? gravity->GravityScale() : 1.0f;
     // The transform: for a held (kinematic) body it is what game code moved, for a simulated
     // one it is the pose of the last step.
@@ -64,29 +64,30 @@ void FloatingObject::FixedUpdate()
         m_aboveWater = true;
     else if (height < IN_WATER_HEIGHT)
         m_aboveWater = false;
-    UpdateDrag();
-    UpdateFallingGravity(height);
-    ApplyBuoyancy(height, gravityScale);
+    UpdateDrag(*body);
+    UpdateFallingGravity(*body, gravity, height);
+    // A held body takes no force: its state above is kept up, the lift is not worked out.
+    if (!body->IsKinematic())
+        ApplyBuoyancy(*body, height, gravityScale);
 }
 
-void FloatingObject::UpdateDrag()
+void FloatingObject::UpdateDrag(Engine::Rigidbody& body)
 {
     if (m_underWaterDrag > 0.0f && m_aboveWaterDrag > 0.0f)
-        m_body->SetDrag(m_aboveWater ? m_aboveWaterDrag : m_underWaterDrag);
+        body.SetDrag(m_aboveWater ? m_aboveWaterDrag : m_underWaterDrag);
 }
 
-void FloatingObject::UpdateFallingGravity(float height)
+void FloatingObject::UpdateFallingGravity(const Engine::Rigidbody& body, CustomGravity* gravity, float height)
 {
     if (m_fallingGravity < 0.0f || m_normalGravity < 0.0f)
         return;
-    CustomGravity* gravity = m_gravity.Get();
     if (height > FALLING_HEIGHT && !m_falling)
     {
         m_falling = true;
         if (gravity)
             gravity->SetGravityScale(m_fallingGravity);
     }
-    else if (height <= 0.0f && m_falling && m_body->Velocity().y >= 0.0f)
+    else if (height <= 0.0f && m_falling && body.Velocity().y >= 0.0f)
     {
         m_falling = false;
         if (gravity)
@@ -94,7 +95,7 @@ void FloatingObject::UpdateFallingGravity(float height)
     }
 }
 
-void FloatingObject::ApplyBuoyancy(float height, float gravityScale)
+void FloatingObject::ApplyBuoyancy(Engine::Rigidbody& body, float height, float gravityScale)
 {
     const float delta = m_archimedesDelta;
     if (height > delta || delta <= 0.0f)
@@ -105,9 +106,9 @@ void FloatingObject::ApplyBuoyancy(float height, float gravityScale)
     const float lift = m_drowningCoefficient * gravityScale * CustomGravity::baseGravity * (1.0f - c / delta);
     const Engine::Vector3 acceleration(0.0f, lift, 0.0f);
     if (const Engine::Transform* marker = m_archimedesMarker.Get())
-        m_body->AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
+        body.AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
     else
-        m_body->AddForce(acceleration, Engine::ForceMode::Acceleration);
+        body.AddForce(acceleration, Engine::ForceMode::Acceleration);
 }
 
 } // namespace Game

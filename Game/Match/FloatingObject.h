@@ -52,9 +52,9 @@ public:
     void FixedUpdate() override;
 
 private:
-    void UpdateDrag();
-    void UpdateFallingGravity(float height);
-    void ApplyBuoyancy(float height, float gravityScale);
+    void UpdateDrag(Engine::Rigidbody& body);
+    void UpdateFallingGravity(const Engine::Rigidbody& body, CustomGravity* gravity, float height);
+    void ApplyBuoyancy(Engine::Rigidbody& body, float height, float gravityScale);
 
     Engine::Ref<Engine::Rigidbody> m_body;             // same object unless set
     Engine::Ref<Engine::Transform> m_archimedesMarker; // where buoyancy acts

@@ -18,7 +18,8 @@ void MoveForward::Awake()
 void MoveForward::FixedUpdate()
 {
     Engine::Rigidbody* body = m_body.Get();
-    if (!body || IsSetPassive(m_passive.Get()))
+    // A held (kinematic) body takes no force.
+    if (!body || body->IsKinematic() || IsSetPassive(m_passive.Get()))
         return;
     if (const FloatingObject* floating = m_floating.Get())
         if (floating->AboveWater() || floating->IsDrowning())

@@ -175,4 +175,29 @@ TEST_F(FloatingObjectTest, ABotShipSailsTowardsMinusZ)
     EXPECT_LT(ship.SelfBody()->Velocity().z, -1.0f);
 }
 
+// A held (kinematic) ship, as in the dock or under a drag: its scripts keep its water state
+// but push it nowhere; let go, the same scripts float and sail it.
+TEST_F(FloatingObjectTest, HeldShipKeepsItsWaterStateTakesNoForceAndSailsOnceLetGo)
+{
+    Game::Ship& ship = SpawnShip({0, -0.3f, 0});
+    Engine::Rigidbody& body = *ship.SelfBody();
+    auto* floating = ship.GetComponent<Game::FloatingObject>();
+    body.SetKinematic(true);
+    RunFrames(10);
+    EXPECT_FALSE(floating->AboveWater());
+    EXPECT_EQ(body.Position(), Engine::Vector3(0, -0.3f, 0));
+    EXPECT_EQ(body.Velocity(), Engine::Vector3(0.0f));
+    ship.GetTransform().SetPosition({0, 1.0f, 0});
+    RunFrames(1);
+    EXPECT_TRUE(floating->AboveWater());
+    EXPECT_EQ(body.Position(), Engine::Vector3(0, 1.0f, 0));
+
+    ship.GetTransform().SetPosition({0, -0.1f, 0});
+    RunFrames(1);
+    body.SetKinematic(false);
+    RunSeconds(1.0);
+    EXPECT_GT(body.Velocity().z, 0.5f);
+    EXPECT_NEAR(body.Position().y, 0.0f, 0.3f);
+}
+
 } // namespace
