@@ -56,8 +56,18 @@ void Transform::SetRotation(const Quaternion& rotation) noexcept
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) noexcept
 {
-    SetPosition(position);
-    SetRotation(rotation);
+    // SetPosition then SetRotation, with one stamp: physics writes every simulated body so.
+    if (m_parent)
+    {
+        m_localPosition = m_parent->InverseTransformPoint(position);
+        m_localRotation = glm::inverse(m_parent->Rotation()) * rotation;
+    }
+    else
+    {
+        m_localPosition = position;
+        m_localRotation = rotation;
+    }
+    Touch();
 }
 
 void Transform::SetLocalPosition(const Vector3& position) noexcept
@@ -201,8 +211,15 @@ Transform* Transform::Find(std::string_view name) const noexcept
 
 void Transform::Touch() noexcept
 {
-    static uint64_t stamps = 0;
-    m_version = ++stamps;
+    m_version = ++s_stamps;
+}
+
+uint64_t Transform::WalkVersion() const noexcept
+{
+    const uint64_t parent = m_parent->Version();
+    m_worldVersion = parent > m_version ? parent : m_version;
+    m_versionAt = s_stamps;
+    return m_worldVersion;
 }
 
 void Transform::DetachFromParent() noexcept

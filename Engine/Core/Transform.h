@@ -73,19 +73,21 @@ public:
 
     // Grows on every change of this transform or of an ancestor; physics compares it to know
     // whether game code moved a body. Stamps come from one counter, so the newest stamp on the
-    // way to the root tells without touching every descendant on each change.
+    // way to the root tells without touching every descendant on each change; the answer is
+    // kept until the counter moves, so that asking again (siblings, every collider of a body
+    // each step) does not walk up again.
     [[nodiscard]] uint64_t Version() const noexcept
     {
-        uint64_t version = m_version;
-        for (const Transform* t = m_parent; t; t = t->m_parent)
-            version = t->m_version > version ? t->m_version : version;
-        return version;
+        if (!m_parent)
+            return m_version;
+        return m_versionAt == s_stamps ? m_worldVersion : WalkVersion();
     }
 
 private:
     friend class GameObject;
     friend class World;
     void Touch() noexcept;
+    [[nodiscard]] uint64_t WalkVersion() const noexcept;
     void DetachFromParent() noexcept;
 
     GameObject* m_gameObject;
@@ -102,6 +104,10 @@ private:
     mutable Quaternion m_rotation = IdentityRotation;
     mutable uint64_t m_positionVersion = NotCached;
     mutable uint64_t m_rotationVersion = NotCached;
+    // Version() as worked out when the stamp counter stood at `m_versionAt`.
+    mutable uint64_t m_worldVersion = 0;
+    mutable uint64_t m_versionAt = NotCached;
+    static inline uint64_t s_stamps = 0; // the last stamp handed out; never reaches NotCached
 };
 
 } // namespace Engine

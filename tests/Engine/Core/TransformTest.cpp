@@ -3,6 +3,8 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
+
 using namespace Engine;
 
 namespace
@@ -32,6 +34,67 @@ TEST_F(TransformTest, ChildFollowsParentPositionRotationAndScale)
     ExpectNear(child.Forward(), {1, 0, 0});
     ExpectNear(parent.InverseTransformPoint(child.Position()), {0, 0, 1});
     ExpectNear(parent.TransformPoint({0, 0, 1}), child.Position());
+}
+
+// Physics asks the version of every collider each step; once worked out it is kept, and it
+// must still grow with any change on the way to the root, or a reparenting.
+TEST_F(TransformTest, VersionGrowsWithEveryChangeAboveEvenOnceAskedAndStaysPutOtherwise)
+{
+    Transform& root = GameObject::Create("root").GetTransform();
+    Transform& middle = GameObject::Create("middle", &root).GetTransform();
+    Transform& leaf = GameObject::Create("leaf", &middle).GetTransform();
+    Transform& other = GameObject::Create("other").GetTransform();
+    uint64_t seen = leaf.Version();
+    EXPECT_EQ(leaf.Version(), seen);
+    const std::function<void()> changes[] = {
+        [&] {
+            root.SetPosition({1, 0, 0});
+        },
+        [&] { middle.SetLocalRotation(EulerDegrees(0, 30, 0)); },
+        [&] {
+            root.SetPositionAndRotation({2, 0, 0}, EulerDegrees(0, 45, 0));
+        },
+        [&] { middle.SetParent(&other); },
+        [&] {
+            other.SetLocalScale({2, 2, 2});
+        },
+        [&] {
+            leaf.SetLocalPosition({0, 1, 0});
+        },
+    };
+    Transform& elsewhere = GameObject::Create("elsewhere").GetTransform();
+    for (const auto& change : changes)
+    {
+        // A change elsewhere moves the stamps but not this version.
+        elsewhere.Translate({1, 0, 0});
+        EXPECT_EQ(leaf.Version(), seen);
+        change();
+        EXPECT_GT(leaf.Version(), seen);
+        seen = leaf.Version();
+        EXPECT_EQ(leaf.Version(), seen);
+    }
+    // After the reparenting the old root no longer counts.
+    root.SetPosition({5, 0, 0});
+    EXPECT_EQ(leaf.Version(), seen);
+    ExpectNear(leaf.Position(),
+               other.TransformPoint(middle.LocalPosition() + middle.LocalRotation() * leaf.LocalPosition()));
+}
+
+TEST_F(TransformTest, PositionAndRotationTogetherMatchSettingThemOneAfterTheOther)
+{
+    Transform& parent = GameObject::Create("p").GetTransform();
+    parent.SetPositionAndRotation({3, 1, -2}, EulerDegrees(10, 70, -5));
+    parent.SetLocalScale({1, 2, 0.5f});
+    Transform& together = GameObject::Create("together", &parent).GetTransform();
+    Transform& apart = GameObject::Create("apart", &parent).GetTransform();
+    const Vector3 position(4, -1, 7);
+    const Quaternion rotation = EulerDegrees(-20, 15, 80);
+    together.SetPositionAndRotation(position, rotation);
+    apart.SetPosition(position);
+    apart.SetRotation(rotation);
+    EXPECT_EQ(together.LocalPosition(), apart.LocalPosition());
+    EXPECT_EQ(together.LocalRotation(), apart.LocalRotation());
+    ExpectNear(together.Position(), position);
 }
 
 struct ReparentCase
