@@ -106,6 +106,20 @@ void RealtimeClient::Close(DisconnectCause cause, bool notifyServer)
     Notify([&](IClientListener& l) { l.OnDisconnected(cause); });
 }
 
+void RealtimeClient::AbandonTransport() noexcept
+{
+    // Destroying the host resets its peers, which sends nothing, and closes only this
+    // process's copy of the socket.
+    if (m_host)
+        enet_host_destroy(m_host);
+    m_host = nullptr;
+    m_peer = nullptr;
+    m_pendingFailure.reset();
+    m_state = ClientState::Disconnected;
+    m_room = {};
+    m_clockSamples = 0;
+}
+
 void RealtimeClient::AddListener(IClientListener& listener)
 {
     if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end())

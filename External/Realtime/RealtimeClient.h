@@ -103,6 +103,10 @@ public:
     void Disconnect(DisconnectCause cause = DisconnectCause::ClientRequest);
     // Sends and receives everything pending and calls the listeners. Once per frame.
     void Service();
+    // In a forked process: lets go of the transport it shares with its parent without sending
+    // a word on it (the parent still owns the connection) and is disconnected, telling no
+    // listener. Without it every copy would poll, and answer on, the same socket.
+    void AbandonTransport() noexcept;
 
     void AddListener(IClientListener& listener);
     void RemoveListener(IClientListener& listener);

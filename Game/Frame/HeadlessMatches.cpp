@@ -9,6 +9,7 @@
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
 #include "Engine/UI/RectTransform.h"
+#include "External/Realtime/Network/NetworkSession.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Content/ScreenScenes.h"
 #include "Game/Frame/BalanceSummary.h"
@@ -134,9 +135,23 @@ void HeadlessMatches::AddAutopilot()
 
 MatchReport HeadlessMatches::PlayOne()
 {
+    bool finished = false;
+    const MatchReport report = PlayMatch(finished);
+    // The result panel's restart; a match that ran out of time shows no panel and is left the
+    // way the panel's button would leave it.
+    if (finished)
+        Press(RESTART_BUTTON);
+    else if (auto* controller = Engine::World::Current().FindObjectOfType<GameSceneController>())
+        controller->OnRestartPressed();
+    ReachLobby();
+    return report;
+}
+
+MatchReport HeadlessMatches::PlayMatch(bool& finished)
+{
     ReachLobby();
     int32_t winner = 0;
-    bool finished = false;
+    finished = false;
     SubscriptionPtr subscription;
     if (IEventBus* bus = Services::Get<IEventBus>())
         subscription = bus->Subscribe<OnGameFinished>(
@@ -180,14 +195,6 @@ MatchReport HeadlessMatches::PlayOne()
     report.winnerPlayerId = finished ? winner : 0;
     if (subscription)
         subscription->Unsubscribe();
-
-    // The result panel's restart; a match that ran out of time shows no panel and is left the
-    // way the panel's button would leave it.
-    if (finished)
-        Press(RESTART_BUTTON);
-    else if (auto* controller = Engine::World::Current().FindObjectOfType<GameSceneController>())
-        controller->OnRestartPressed();
-    ReachLobby();
     return report;
 }
 
@@ -345,11 +352,17 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int 
                 for (const Worker& worker : running)
                     ::close(worker.fd);
                 Engine::PlayerPrefs::KeepInMemory();
+                // The match is local; the realtime connection stays the parent's.
+                if (auto* session = Engine::World::Current().FindSystem<Realtime::NetworkSession>())
+                    session->Client().AbandonTransport();
                 Engine::Random::Seed(MatchSeed(runSeed, next + 1));
                 WorkerResult result;
                 try
                 {
-                    const MatchReport report = PlayOne();
+                    // The process ends with the match: the way back to the lobby would be
+                    // thrown away with it.
+                    bool finished = false;
+                    const MatchReport report = PlayMatch(finished);
                     result.ok = 1;
                     result.winnerPlayerId = report.winnerPlayerId;
                     result.gameSeconds = report.gameSeconds;

@@ -46,10 +46,10 @@ public:
     // Plays `count` matches, printing "match N: ..." lines in order and the summary to `out`.
     // Each match is played by a process forked from this one at the lobby, at most `jobs` at
     // once, with the generator seeded from MatchSeed(runSeed, N): every match starts from the
-    // same state, so the lines are the same whatever `jobs` is. The forked processes keep
-    // their stored preferences in memory; the finished matches are then announced here, in
-    // order, to whoever listens for finished games (the leaderboard's counts). Throws when a
-    // match fails.
+    // same state, so the lines are the same whatever `jobs` is. A forked process ends with its
+    // match (no way back to the lobby) and keeps its stored preferences in memory; the finished
+    // matches are then announced here, in order, to whoever listens for finished games (the
+    // leaderboard's counts). Throws when a match fails.
     std::vector<MatchReport> Play(int count, uint64_t runSeed, int jobs, std::ostream& out);
     [[nodiscard]] static uint64_t MatchSeed(uint64_t runSeed, int number) noexcept;
 
@@ -57,6 +57,9 @@ public:
     [[nodiscard]] static std::string FormatLine(int number, const MatchReport& report);
 
 private:
+    // From the lobby: presses play and plays the match to its end (`finished`) or its time
+    // limit; stays in the match scene.
+    MatchReport PlayMatch(bool& finished);
     void ReachLobby();
     template <class Condition> void RunUntil(Condition done, const char* what);
     void Press(const char* elementName);

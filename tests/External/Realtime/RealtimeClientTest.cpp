@@ -7,6 +7,8 @@
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -312,6 +314,32 @@ TEST_F(RealtimeClientTest, AStoppedServerSaysSo)
     ASSERT_TRUE(PumpUntil(
         {&a.client}, [&] { return !a.heard.disconnects.empty(); }, 10000));
     EXPECT_EQ(a.heard.disconnects[0], DisconnectCause::ServerRequest);
+}
+
+// A forked copy of the game (one match of a balance run) lets go of the connection; the
+// parent's stays up and keeps getting its answers while the copy services what it has left.
+TEST_F(RealtimeClientTest, AForkedCopyThatAbandonsTheTransportLeavesTheParentsConnectionAlone)
+{
+    TestClient a;
+    Connect(a);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        a.client.AbandonTransport();
+        const bool quiet = a.client.State() == ClientState::Disconnected && a.heard.disconnects.empty();
+        PumpFor({&a.client}, 500);
+        ::_exit(quiet && a.heard.disconnects.empty() && a.heard.connected == 1 ? 0 : 1);
+    }
+    ASSERT_TRUE(a.client.JoinRandomOrCreate(RandomJoin()));
+    const bool joined = PumpUntil({&a.client}, [&] { return a.client.InRoom(); });
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy heard or said something";
+    PumpFor({&a.client}, 200);
+    EXPECT_TRUE(a.client.IsConnected());
+    EXPECT_TRUE(a.heard.disconnects.empty());
 }
 
 TEST(RealtimeClientFaultTest, NoServerEndsInUnreachable)
