@@ -15,8 +15,9 @@ enum AttributeLocation : unsigned
     NormalAttribute = 1,
     ColorAttribute = 2,
     UVAttribute = 3,
-    ModelAttribute = 4, // a mat4 takes four locations, 4 to 7
-    InstanceColorAttribute = 8,
+    ModelRowsAttribute = 4,  // three rows, 4 to 6
+    NormalRowsAttribute = 7, // three rows, 7 to 9
+    InstanceColorAttribute = 10,
 };
 
 struct MeshVertex
@@ -27,11 +28,16 @@ struct MeshVertex
     Vector2 uv;
 };
 
+// One instance of a mesh, as its per-instance attributes.
 struct InstanceData
 {
-    Matrix4 model;
+    Vector4 modelRows[3];  // the model matrix's top three rows: an affine transform
+    Vector4 normalRows[3]; // rows of the inverse transpose of its 3x3 part (w unused)
     Vector4 color;
+
+    [[nodiscard]] static InstanceData From(const Matrix4& model, const Color& color) noexcept;
 };
+static_assert(sizeof(InstanceData) == 7 * sizeof(Vector4), "the instance attributes' stride");
 
 // Particles and lines: already in world space, one colour per vertex.
 struct DynamicVertex

@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 namespace Engine
@@ -37,25 +38,40 @@ bool g_invertCulling = false;
 
 // ---- Shaders
 
+// Variants: LIT, UNLIT or WATER; TEXTURED when the material has a texture. Each variant
+// passes on only what its fragments use: software GL sets up every output of every triangle.
 const char* MESH_VERTEX = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
-layout(location = 4) in mat4 i_model;
-layout(location = 8) in vec4 i_color;
+layout(location = 4) in vec4 i_model0; // the model matrix's rows (an affine transform)
+layout(location = 5) in vec4 i_model1;
+layout(location = 6) in vec4 i_model2;
+layout(location = 7) in vec3 i_normal0; // the normal matrix's rows
+layout(location = 8) in vec3 i_normal1;
+layout(location = 9) in vec3 i_normal2;
+layout(location = 10) in vec4 i_color;
 uniform mat4 u_viewProjection;
 uniform float u_time;
 uniform vec3 u_wave; // height, length, speed
+#ifndef UNLIT
 out vec3 v_normal;
+#endif
 out vec4 v_color;
+#ifdef TEXTURED
 out vec2 v_uv;
+#endif
+#ifdef WATER
 out float v_crest;
+#endif
 void main()
 {
-    vec4 world = i_model * vec4(a_position, 1.0);
-    vec3 normal = normalize(transpose(inverse(mat3(i_model))) * a_normal);
-    v_crest = 0.0;
+    vec4 p = vec4(a_position, 1.0);
+    vec4 world = vec4(dot(i_model0, p), dot(i_model1, p), dot(i_model2, p), 1.0);
+#ifndef UNLIT
+    vec3 normal = normalize(vec3(dot(i_normal0, a_normal), dot(i_normal1, a_normal), dot(i_normal2, a_normal)));
+#endif
 #ifdef WATER
     // Two travelling sine waves across the sea; the height is their sum, the normal its slope.
     float k = 6.2831853 / max(u_wave.y, 0.01);
@@ -69,30 +85,40 @@ void main()
     normal = normalize(vec3(-slope.x, 1.0, -slope.y));
     v_crest = clamp(0.5 + 0.5 * (sin(p1) + 0.5 * sin(p2)) / 1.5, 0.0, 1.0);
 #endif
+#ifndef UNLIT
     v_normal = normal;
+#endif
     v_color = a_color * i_color;
+#ifdef TEXTURED
     v_uv = a_uv;
+#endif
     gl_Position = u_viewProjection * world;
 }
 )";
 
 const char* MESH_FRAGMENT = R"(
+#ifndef UNLIT
 in vec3 v_normal;
+#endif
 in vec4 v_color;
+#ifdef TEXTURED
 in vec2 v_uv;
-in float v_crest;
 uniform sampler2D u_texture;
-uniform int u_useTexture;
+#endif
+#ifdef WATER
+in float v_crest;
+uniform vec4 u_crestColor;
+#endif
 uniform vec3 u_lightDirection; // the way the light travels
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
-uniform vec4 u_crestColor;
 out vec4 o_color;
 void main()
 {
     vec4 base = v_color;
-    if (u_useTexture != 0)
-        base *= texture(u_texture, v_uv);
+#ifdef TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
 #ifdef UNLIT
     o_color = base;
 #else
@@ -147,16 +173,27 @@ enum DynamicMode
     TexturedMode = 2,
 };
 
-struct MeshUniforms
+// The mesh programs: one per shader kind (particles on meshes draw unlit), textured or not.
+constexpr int MESH_KINDS = 3;
+int MeshProgramIndex(int kind, bool textured)
 {
-    int viewProjection, time, wave, texture, useTexture, lightDirection, lightColor, ambient, crestColor;
-    void Find(const ShaderProgram& p)
+    return kind * 2 + (textured ? 1 : 0);
+}
+
+struct MeshProgram
+{
+    ShaderProgram program;
+    bool tried = false; // built (or failed) on first use
+    int viewProjection = -1, time = -1, wave = -1, texture = -1, lightDirection = -1, lightColor = -1,
+        ambient = -1, crestColor = -1;
+
+    void Find()
     {
+        const ShaderProgram& p = program;
         viewProjection = p.Uniform("u_viewProjection");
         time = p.Uniform("u_time");
         wave = p.Uniform("u_wave");
         texture = p.Uniform("u_texture");
-        useTexture = p.Uniform("u_useTexture");
         lightDirection = p.Uniform("u_lightDirection");
         lightColor = p.Uniform("u_lightColor");
         ambient = p.Uniform("u_ambient");
@@ -172,8 +209,7 @@ struct Renderer::GpuState
 {
     uint64_t generation = 0;
     bool ok = false;
-    ShaderProgram programs[3]; // lit, unlit, water (particles on meshes draw unlit)
-    MeshUniforms uniforms[3];
+    MeshProgram meshPrograms[MESH_KINDS * 2];
     ShaderProgram dynamic;
     int dynamicViewProjection = -1, dynamicMode = -1, dynamicTexture = -1;
     unsigned instanceBuffer = 0;
@@ -192,13 +228,6 @@ struct Renderer::GpuState
     bool Build()
     {
         generation = GraphicsDevice::Generation();
-        const char* defines[3] = {"#define LIT", "#define UNLIT", "#define WATER"};
-        for (int i = 0; i < 3; ++i)
-        {
-            if (!programs[i].Build(MESH_VERTEX, MESH_FRAGMENT, defines[i]))
-                return false;
-            uniforms[i].Find(programs[i]);
-        }
         if (!dynamic.Build(DYNAMIC_VERTEX, DYNAMIC_FRAGMENT))
             return false;
         dynamicViewProjection = dynamic.Uniform("u_viewProjection");
@@ -214,6 +243,23 @@ struct Renderer::GpuState
         BindDynamicVertexLayout();
         glBindVertexArray(0);
         return true;
+    }
+
+    // The program of a kind and texturing, compiled the first time it is asked for (a scene
+    // pays only for the variants it draws); null when it does not compile.
+    MeshProgram* Mesh(int kind, bool textured)
+    {
+        MeshProgram& m = meshPrograms[MeshProgramIndex(kind, textured)];
+        if (!m.tried)
+        {
+            m.tried = true;
+            static const char* const KINDS[MESH_KINDS] = {"#define LIT\n", "#define UNLIT\n",
+                                                          "#define WATER\n"};
+            const std::string defines = std::string(KINDS[kind]) + (textured ? "#define TEXTURED\n" : "");
+            if (m.program.Build(MESH_VERTEX, MESH_FRAGMENT, defines))
+                m.Find();
+        }
+        return m.program.IsValid() ? &m : nullptr;
     }
 };
 
@@ -368,6 +414,7 @@ void Renderer::DrawCamera(Camera& camera)
 void Renderer::CollectBatches(const Camera& camera)
 {
     m_items.clear();
+    m_itemInstances.clear();
     const LayerMask mask = camera.CullingMask();
     for (MeshRenderer* renderer : m_meshRenderers)
     {
@@ -382,25 +429,23 @@ void Renderer::CollectBatches(const Camera& camera)
             const Material* material = renderer->SharedMaterial(static_cast<int>(s)).get();
             if (!material || subMeshes[s].indexCount == 0)
                 continue;
-            const Color c = material->GetColor();
             const ShaderKind kind =
                 material->Kind() == ShaderKind::Particle ? ShaderKind::Unlit : material->Kind();
             m_items.push_back({material->IsTransparent(), static_cast<int>(kind),
                                material->GetTexture().get(), kind == ShaderKind::Water ? material : nullptr,
                                mesh, static_cast<uint32_t>(s), material,
-                               InstanceData{model, Vector4(c.r, c.g, c.b, c.a)}});
+                               static_cast<uint32_t>(m_itemInstances.size())});
+            m_itemInstances.push_back(InstanceData::From(model, material->GetColor()));
         }
     }
     // Stable by the items' order, without stable_sort's scratch buffer.
-    for (size_t i = 0; i < m_items.size(); ++i)
-        m_items[i].order = static_cast<uint32_t>(i);
     auto key = [](const BatchItem& i)
     { return std::tie(i.transparent, i.kind, i.texture, i.water, i.mesh, i.subMesh, i.order); };
     std::sort(m_items.begin(), m_items.end(),
               [&](const BatchItem& a, const BatchItem& b) { return key(a) < key(b); });
     m_instanceData.resize(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i)
-        m_instanceData[i] = m_items[i].instance;
+        m_instanceData[i] = m_itemInstances[m_items[i].order];
     if (m_instanceData.empty())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, m_gpu->instanceBuffer);
@@ -424,7 +469,7 @@ void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
     const Color ambient = light ? light->Ambient() : Color{0.35f, 0.38f, 0.45f, 1.0f};
     const auto time = static_cast<float>(m_world.GetTime().time);
 
-    int boundKind = -1;
+    const MeshProgram* bound = nullptr;
     size_t i = 0;
     while (i < m_items.size())
     {
@@ -435,55 +480,50 @@ void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
                m_items[end].water == first.water && m_items[end].mesh == first.mesh &&
                m_items[end].subMesh == first.subMesh)
             ++end;
-        if (first.transparent != transparent)
-        {
-            i = end;
-            continue;
-        }
-        const unsigned vao = first.mesh->Upload();
-        if (vao)
-        {
-            const MeshUniforms& u = m_gpu->uniforms[first.kind];
-            if (boundKind != first.kind)
-            {
-                m_gpu->programs[first.kind].Use();
-                glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-                glUniform3f(u.lightDirection, lightDirection.x, lightDirection.y, lightDirection.z);
-                glUniform3f(u.lightColor, lightColor.r * intensity, lightColor.g * intensity,
-                            lightColor.b * intensity);
-                glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
-                glUniform1f(u.time, time);
-                glUniform1i(u.texture, 0);
-                boundKind = first.kind;
-            }
-            if (first.water)
-            {
-                const Color crest = first.water->GetColor(Material::CrestColor);
-                glUniform3f(u.wave, first.water->GetFloat(Material::WaveHeight, 0.15f),
-                            first.water->GetFloat(Material::WaveLength, 6.0f),
-                            first.water->GetFloat(Material::WaveSpeed, 1.5f));
-                glUniform4f(u.crestColor, crest.r, crest.g, crest.b, crest.a);
-            }
-            glUniform1i(u.useTexture, first.texture ? 1 : 0);
-            if (first.texture)
-            {
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, first.texture->Upload());
-            }
-            glBindVertexArray(vao);
-            glBindBuffer(GL_ARRAY_BUFFER, m_gpu->instanceBuffer);
-            BindInstanceLayout(i * sizeof(InstanceData));
-            const SubMesh& sub = first.mesh->SubMeshes()[first.subMesh];
-            const auto instances = static_cast<GLsizei>(end - i);
-            glDrawElementsInstanced(
-                GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
-                instances);
-            ++m_stats.drawCalls;
-            m_stats.instances += instances;
-            m_stats.triangles += static_cast<int>(sub.indexCount / 3) * instances;
-        }
+        const size_t start = i;
         i = end;
+        if (first.transparent != transparent)
+            continue;
+        MeshProgram* program = m_gpu->Mesh(first.kind, first.texture != nullptr);
+        const unsigned vao = program ? first.mesh->Upload() : 0;
+        if (!vao)
+            continue;
+        if (bound != program)
+        {
+            program->program.Use();
+            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+            glUniform3f(program->lightDirection, lightDirection.x, lightDirection.y, lightDirection.z);
+            glUniform3f(program->lightColor, lightColor.r * intensity, lightColor.g * intensity,
+                        lightColor.b * intensity);
+            glUniform3f(program->ambient, ambient.r, ambient.g, ambient.b);
+            glUniform1f(program->time, time);
+            glUniform1i(program->texture, 0);
+            bound = program;
+        }
+        if (first.water)
+        {
+            const Color crest = first.water->GetColor(Material::CrestColor);
+            glUniform3f(program->wave, first.water->GetFloat(Material::WaveHeight, 0.15f),
+                        first.water->GetFloat(Material::WaveLength, 6.0f),
+                        first.water->GetFloat(Material::WaveSpeed, 1.5f));
+            glUniform4f(program->crestColor, crest.r, crest.g, crest.b, crest.a);
+        }
+        if (first.texture)
+        {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, first.texture->Upload());
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_gpu->instanceBuffer);
+        BindInstanceLayout(start * sizeof(InstanceData));
+        const SubMesh& sub = first.mesh->SubMeshes()[first.subMesh];
+        const auto instances = static_cast<GLsizei>(end - start);
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)), instances);
+        ++m_stats.drawCalls;
+        m_stats.instances += instances;
+        m_stats.triangles += static_cast<int>(sub.indexCount / 3) * instances;
     }
     glBindVertexArray(0);
 }

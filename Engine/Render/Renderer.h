@@ -89,9 +89,9 @@ private:
         Mesh* mesh;
         uint32_t subMesh;
         const Material* material; // the material the batch's uniforms are read from
-        InstanceData instance;
-        uint32_t order = 0; // place in the frame's list: equal keys keep it (a stable sort)
+        uint32_t order = 0;       // place in the frame's list (and in m_itemInstances): equal keys keep it
     };
+
     struct DynamicRun
     {
         Texture* texture;
@@ -130,8 +130,9 @@ private:
     bool m_drawingOverlays = false;
     int m_nextOverlayId = 1;
 
-    std::vector<BatchItem> m_items;           // reused each camera
-    std::vector<InstanceData> m_instanceData; // reused each camera
+    std::vector<BatchItem> m_items;            // reused each camera
+    std::vector<InstanceData> m_itemInstances; // by BatchItem::order
+    std::vector<InstanceData> m_instanceData;  // in the sorted items' order, as uploaded
     std::vector<DynamicVertex> m_dynamicVertices;
     std::vector<uint32_t> m_dynamicIndices;
     std::vector<DynamicRun> m_dynamicRuns;

@@ -15,12 +15,14 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/Primitives.h"
+#include "Engine/Render/Texture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -220,6 +222,71 @@ TEST_F(RendererTest, ManyBoxesSharingAMeshTakeOneDrawCall)
     Draw();
     EXPECT_EQ(TheRenderer().Stats().instances, 48);
     EXPECT_TRUE(AtWorld(camera, boxes[3]->GetTransform().Position()).Near(SKY));
+}
+
+// Normals go through the inverse transpose of each instance's transform: a face tilted under a
+// parent stretched along x faces the light more steeply than the plain transform would say.
+TEST_F(RendererTest, LightingFollowsTheTrueNormalOfStretchedAndTiltedShapes)
+{
+    Camera& camera = MakeCamera({0, 30, -0.01f}, {0, 0, 0});
+    GameObject& sun = GameObject::Create("Light");
+    sun.GetTransform().SetRotation(LookRotation(Vectors::Down, Vectors::Forward));
+    const Light& light = sun.AddComponent<Light>();
+    constexpr float GREY = 0.4f; // lit, it stays clear of white
+    auto grey = std::make_shared<Material>(ShaderKind::Lit, Color{GREY, GREY, GREY, 1.0f});
+    GameObject& stretched = GameObject::Create("Stretched");
+    stretched.GetTransform().SetLocalScale({2.0f, 1.0f, 1.0f});
+    MeshRenderer& tilted = Place(Primitives::Box({2, 2, 2}), grey, Vectors::Zero);
+    tilted.GetTransform().SetParent(&stretched.GetTransform(), false);
+    tilted.GetTransform().SetLocalRotation(EulerDegrees(0.0f, 0.0f, 45.0f));
+    Draw();
+    // The top face's normal (-1, 1, 0) / sqrt 2 becomes (-1/2, 1, 0) normalised under x * 2.
+    const float facing = 1.0f / std::sqrt(1.25f);
+    const auto lit = [&](float ambient, float color)
+    { return GREY * (ambient + color * light.Intensity() * facing); };
+    const Color expected{lit(light.Ambient().r, light.GetColor().r),
+                         lit(light.Ambient().g, light.GetColor().g),
+                         lit(light.Ambient().b, light.GetColor().b), 1.0f};
+    const Pixel top = AtWorld(camera, {-1.4f, 0.7f, 0.0f}); // the middle of the tilted top face
+    EXPECT_TRUE(top.Near(expected, 4)) << top << " facing " << facing;
+}
+
+// Materials with a texture take their colour times the texture's, lit or not; the same kinds
+// without one keep their plain colour.
+TEST_F(RendererTest, TexturedAndPlainMaterialsOfEachKindDrawTheirColours)
+{
+    Camera& camera = MakeCamera({0, 30, -0.01f}, {0, 0, 0});
+    GameObject::Create("Light").AddComponent<Light>();
+    auto green = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{0, 255, 0, 255});
+    struct Case
+    {
+        ShaderKind kind;
+        bool textured;
+        float x;
+    };
+    const Case cases[] = {{ShaderKind::Lit, true, -6},
+                          {ShaderKind::Unlit, true, -2},
+                          {ShaderKind::Lit, false, 2},
+                          {ShaderKind::Unlit, false, 6}};
+    for (const Case& c : cases)
+    {
+        auto material = std::make_shared<Material>(c.kind, Color::White());
+        if (c.textured)
+            material->SetTexture(green);
+        Place(Primitives::Box({2, 2, 2}), material, {c.x, 0, 0});
+    }
+    Draw();
+    for (const Case& c : cases)
+    {
+        const Pixel p = AtWorld(camera, {c.x, 1.0f, 0});
+        if (c.textured)
+            EXPECT_TRUE(p.g > 80 && p.r < 10 && p.b < 10)
+                << "textured " << static_cast<int>(c.kind) << " " << p;
+        else
+            EXPECT_TRUE(p.r > 80 && std::abs(p.r - p.g) < 30)
+                << "plain " << static_cast<int>(c.kind) << " " << p;
+    }
+    EXPECT_TRUE(AtWorld(camera, {-2, 1.0f, 0}).Near({0, 1, 0, 1})) << "unlit: the texture's colour exactly";
 }
 
 struct CullingCase
