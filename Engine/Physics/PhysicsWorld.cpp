@@ -85,10 +85,21 @@ private:
     return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
 }
 
+// Whether `point` lies in the box (its surface included).
+[[nodiscard]] bool PointInBox(const btVector3& point, const btTransform& box, const btVector3& half) noexcept
+{
+    const btVector3 local = box.invXform(point);
+    return btFabs(local.x()) <= half.x() && btFabs(local.y()) <= half.y() && btFabs(local.z()) <= half.z();
+}
+
 // Separating axis test of two oriented boxes; touching counts as overlapping.
 [[nodiscard]] bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb,
                                 const btVector3& hb) noexcept
 {
+    // A box whose centre is inside the other overlaps it: the usual case of a pair that stays
+    // (a hull in a zone, a zone around a hull), answered without the fifteen axes.
+    if (PointInBox(tb.getOrigin(), ta, ha) || PointInBox(ta.getOrigin(), tb, hb))
+        return true;
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();

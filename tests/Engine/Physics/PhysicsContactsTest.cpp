@@ -126,6 +126,55 @@ TEST_F(PhysicsContactsTest, TriggerOverlapFollowsTheShapesNotTheirBounds)
     EXPECT_EQ(Lines(onZone, "TriggerExit:crate"), 0);
 }
 
+struct BoxPlacement
+{
+    const char* name;
+    Vector3 zoneSize;
+    Vector3 boxPosition; // the zone sits at the origin, turned 45 degrees about y
+    Vector3 boxSize;
+    float boxYaw; // degrees
+    bool overlaps;
+};
+
+class TriggerBoxesTest : public PhysicsContactsTest, public ::testing::WithParamInterface<BoxPlacement>
+{
+};
+
+// Box against box, whichever holds the other's centre, or neither: enter, stays every step
+// while they overlap, and nothing at all where only their bounds meet.
+TEST_P(TriggerBoxesTest, BoxesOverlapAsTheirShapesDo)
+{
+    const BoxPlacement& c = GetParam();
+    GameObject& zone = Box("zone", Vector3(0.0f), c.zoneSize, 0.0f);
+    zone.GetTransform().SetRotation(EulerDegrees(0.0f, 45.0f, 0.0f));
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    auto& onZone = zone.AddComponent<ContactRecorder>();
+    GameObject& crate = Box("crate", c.boxPosition, c.boxSize);
+    crate.GetTransform().SetRotation(EulerDegrees(0.0f, c.boxYaw, 0.0f));
+    Body(crate).SetKinematic(true);
+    auto& onCrate = crate.AddComponent<ContactRecorder>();
+    RunFrames(4);
+    EXPECT_EQ(onZone.Count("TriggerEnter"), c.overlaps ? 1 : 0);
+    EXPECT_EQ(onZone.Count("TriggerStay"), c.overlaps ? 3 : 0);
+    EXPECT_EQ(onCrate.Count("TriggerStay"), c.overlaps ? 3 : 0);
+    crate.GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
+    RunFrames(1);
+    EXPECT_EQ(onZone.Count("TriggerExit"), c.overlaps ? 1 : 0);
+    EXPECT_EQ(onCrate.Count("TriggerExit"), c.overlaps ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, TriggerBoxesTest,
+    ::testing::Values(
+        BoxPlacement{"SmallBoxInsideTheZone", Vector3(4.0f), {0.5f, 0.0f, 0.5f}, Vector3(0.5f), 10.0f, true},
+        BoxPlacement{"BigBoxAroundTheZone", Vector3(0.5f), {0.3f, 0.0f, 0.0f}, Vector3(6.0f), 0.0f, true},
+        // Corners that cross with neither centre in the other box.
+        BoxPlacement{"CornersCrossing", Vector3(2.0f), {1.6f, 0.0f, 0.0f}, Vector3(1.0f), 0.0f, true},
+        // The zone's corner reaches x = 1.41; the box's bounds reach in, the box does not.
+        BoxPlacement{"BoundsMeetShapesApart", Vector3(2.0f), {1.5f, 0.0f, 1.5f}, Vector3(1.0f), 0.0f, false},
+        BoxPlacement{"FarApart", Vector3(2.0f), {5.0f, 0.0f, 0.0f}, Vector3(1.0f), 0.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsContactsTest, TwoTriggersAndAStaticTriggerWithAStaticColliderReportNothing)
 {
     GameObject& zoneA = Box("zoneA", {0.0f, 5.0f, 0.0f}, Vector3(2.0f));
