@@ -58,8 +58,9 @@ bool DestroyIfTooFar::MustBeRemoved() const
         return true;
     if (m_borderContactDurationTimer > MAX_CONTACT_SECONDS)
         return true;
-    const bool headingOutwards = (transform.Forward().z > 0.0f) == (position.z > 0.0f);
-    return m_timeSinceLastBorderContact < RECENT_CONTACT_SECONDS && headingOutwards;
+    // The heading matters only near the border: most ships never turn it out.
+    return m_timeSinceLastBorderContact < RECENT_CONTACT_SECONDS &&
+           (transform.Forward().z > 0.0f) == (position.z > 0.0f);
 }
 
 void DestroyIfTooFar::Remove()
