@@ -36,6 +36,21 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
 
 World::World()
 {
+    // Room for a crowded match from the start: a steady frame never grows these lists.
+    constexpr size_t Objects = 2048;
+    constexpr size_t Components = 8192;
+    m_objects.reserve(Objects);
+    m_behaviours.reserve(Components);
+    m_fixedUpdaters.reserve(Components / 4);
+    m_updaters.reserve(Components / 4);
+    m_lateUpdaters.reserve(Components / 4);
+    m_pendingStarts.reserve(256);
+    m_spareStarts.reserve(256);
+    m_pendingDestroys.reserve(128);
+    m_destroyBatch.reserve(128);
+    m_delayedDestroys.reserve(256);
+    m_dueDestroys.reserve(128);
+    m_garbage.reserve(512);
     if (g_current)
         throw std::logic_error("World: only one world may exist at a time");
     g_current = this;

@@ -30,7 +30,7 @@ template <class T> void EraseAt(std::vector<std::unique_ptr<T>>& list, size_t in
     list.pop_back();
 }
 
-template <class T> void EraseValue(std::vector<T*>& list, T* value)
+template <class T, class A> void EraseValue(std::vector<T*, A>& list, T* value)
 {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }

@@ -4,6 +4,7 @@
 //
 // Sections: conversions | poses | states of bodies, shapes and joints | contact records | Simulation
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Physics/Collision.h"
@@ -82,7 +83,16 @@ enum ObjectTag : int
 
 struct BodyState;
 
-struct ShapeState
+// The states below live in the engine's block pool, as their components do: a spawn's
+// bodies, colliders and joints reuse a despawned one's memory.
+struct PooledState
+{
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Release(block, size); }
+};
+template <class T> using StateList = std::vector<T, PoolAllocator<T>>;
+
+struct ShapeState : PooledState
 {
     Collider* owner = nullptr;
     uint32_t id = 0;         // unique per registration; contact records key on it
@@ -100,14 +110,14 @@ struct ShapeState
     size_t index = 0;     // in Simulation::m_shapes
 };
 
-struct BodyState
+struct BodyState : PooledState
 {
     Rigidbody* owner = nullptr;
     uint32_t id = 0;
     std::unique_ptr<btCompoundShape> compound; // the solid colliders; user pointer is null
     std::unique_ptr<btRigidBody> body;
-    std::vector<ShapeState*> solids;     // children of `compound`
-    std::vector<ShapeState*> triggers;   // trigger colliders following the body
+    StateList<ShapeState*> solids;       // children of `compound`
+    StateList<ShapeState*> triggers;     // trigger colliders following the body
     Vector3 centerOfMass{0.0f};          // in the object's frame, world units; passengers included
     Vector3 ownCenter{0.0f};             // the same without passengers
     uint64_t version = 0;                // transform version last synchronised
@@ -119,9 +129,9 @@ struct BodyState
     // simulated: out of Bullet's world, placed from its carrier every step, its mass part of
     // the carrier's. A weld of such a body holds nothing a constraint would need to solve.
     BodyState* carrier = nullptr;
-    btTransform carriedFrame;           // this body's frame in the carrier's
-    std::vector<BodyState*> passengers; // bodies riding on this one
-    size_t index = 0;                   // in Simulation::m_bodies
+    btTransform carriedFrame;         // this body's frame in the carrier's
+    StateList<BodyState*> passengers; // bodies riding on this one
+    size_t index = 0;                 // in Simulation::m_bodies
 };
 
 // Where the body's own centre of mass is in the world: its passengers' mass aside, forces
@@ -132,7 +142,7 @@ struct BodyState
     return frame(ToBt(body.ownCenter - body.centerOfMass));
 }
 
-struct JointState
+struct JointState : PooledState
 {
     FixedJoint* owner = nullptr;
     std::unique_ptr<WeldConstraint> constraint; // null while an end is missing or nothing moves
@@ -350,8 +360,10 @@ private:
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     float m_lastStep = 0.02f;
-    std::array<uint32_t, 32> m_layerCollides{};             // bit j of entry i: layers i and j collide
-    std::set<std::pair<uint64_t, uint64_t>> m_ignoredPairs; // collider instance ids, lower first
+    std::array<uint32_t, 32> m_layerCollides{}; // bit j of entry i: layers i and j collide
+    // collider instance ids, lower first; pooled nodes: every shot ignores its own ship
+    std::set<std::pair<uint64_t, uint64_t>, std::less<>, PoolAllocator<std::pair<uint64_t, uint64_t>>>
+        m_ignoredPairs;
     uint32_t m_nextId = 1;
     std::vector<Collider*> m_colliderScratch; // ReattachColliders' list, kept for its capacity
     std::vector<BodyState*> m_nestedScratch;  // PullTransforms' bodies under a parent, kept likewise

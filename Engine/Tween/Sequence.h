@@ -26,8 +26,8 @@ public:
     [[nodiscard]] bool IsAlive() const noexcept override;
     [[nodiscard]] bool HoldsTarget(const ObjectHandle* handle) const noexcept;
 
-    std::vector<Item> items;
-    double lastStart = 0.0; // where the last appended part starts, for Join
+    std::vector<Item, PoolAllocator<Item>> items; // pooled: a marker's rise builds a sequence
+    double lastStart = 0.0;                       // where the last appended part starts, for Join
 
 protected:
     void ApplyProgress(float progress) override;

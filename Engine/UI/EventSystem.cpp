@@ -38,7 +38,8 @@ template <class Handler, class Call> void Send(const Ref<GameObject>& target, Ca
     GameObject* object = target.Get();
     if (!object || !object->IsActiveInHierarchy())
         return;
-    std::vector<Ref<Component>> components;
+    std::vector<Ref<Component>, PoolAllocator<Ref<Component>>> components; // pooled: sent on every move
+    components.reserve(object->Components().size());
     for (const auto& c : object->Components())
         components.emplace_back(c.get());
     for (const Ref<Component>& ref : components)
@@ -68,7 +69,8 @@ void EventSystem::EarlyUpdate()
     if (!input)
         return;
     // Handlers may push more input; deliver what this frame brought.
-    const std::vector<PointerEvent> events = input->PointerEvents();
+    const std::vector<PointerEvent, PoolAllocator<PointerEvent>> events(input->PointerEvents().begin(),
+                                                                        input->PointerEvents().end());
     for (const PointerEvent& e : events)
         Process(e);
 }
@@ -98,9 +100,9 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& out) co
     const auto* registry = m_world->FindSystem<CanvasRegistry>();
     if (!registry)
         return;
-    std::vector<Canvas*> canvases;
+    std::vector<Canvas*>& canvases = m_raycastCanvases;
     registry->SortedRootCanvases(canvases);
-    std::vector<Graphic*> graphics;
+    std::vector<Graphic*>& graphics = m_raycastGraphics;
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c)
     {
         graphics.clear();
@@ -109,13 +111,16 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& out) co
             if ((*g)->RaycastTarget() && (*g)->Raycast(screenPoint))
                 out.push_back(*g);
     }
+    canvases.clear(); // no pointer is kept past the call
+    graphics.clear();
 }
 
 Graphic* EventSystem::RaycastTop(Vector2 screenPoint) const
 {
-    std::vector<Graphic*> hits;
-    RaycastAll(screenPoint, hits);
-    return hits.empty() ? nullptr : hits.front();
+    RaycastAll(screenPoint, m_topHits);
+    Graphic* top = m_topHits.empty() ? nullptr : m_topHits.front();
+    m_topHits.clear();
+    return top;
 }
 
 const PointerEventData* EventSystem::PointerData(int pointerId) const

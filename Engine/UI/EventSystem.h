@@ -21,6 +21,7 @@
 namespace Engine
 {
 
+class Canvas;
 class Graphic;
 
 class EventSystem final : public ISystem
@@ -70,7 +71,14 @@ private:
     void EndDrag(PointerState& state);
 
     World* m_world;
-    std::unordered_map<int, PointerState> m_pointers;
+    // Pooled nodes: a press and release of a new pointer allocates nothing.
+    std::unordered_map<int, PointerState, std::hash<int>, std::equal_to<int>,
+                       PoolAllocator<std::pair<const int, PointerState>>>
+        m_pointers;
+    // RaycastAll's lists, kept for their room (it is not re-entered: handlers run after it).
+    mutable std::vector<Canvas*> m_raycastCanvases;
+    mutable std::vector<Graphic*> m_raycastGraphics;
+    mutable std::vector<Graphic*> m_topHits; // RaycastTop's
     float m_dragThreshold = DRAG_THRESHOLD;
 };
 

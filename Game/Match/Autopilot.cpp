@@ -58,7 +58,7 @@ bool Autopilot::PlanLaunch()
     const Engine::Camera* camera = Operations::PointingCamera();
     if (!dock || !energy || !zone || !camera || !dock->shipsConfig)
         return false;
-    std::vector<const Ship*> affordable;
+    std::vector<const Ship*, Engine::PoolAllocator<const Ship*>> affordable; // every launch's
     for (const Engine::Ref<Ship>& ref : dock->Ships())
     {
         const Ship* ship = ref.Get();

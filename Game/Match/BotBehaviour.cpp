@@ -51,6 +51,9 @@ void BotBehaviour::Awake()
 void BotBehaviour::Start()
 {
     m_interfaceLinking = InterfaceLinking::Find();
+    // Room for a crowded match, so that deciding in one never grows a list.
+    m_affordable.reserve(16);
+    m_shipsBuffer.reserve(64);
 }
 
 float BotBehaviour::GetSpawnDecisionChance(float energyPercentage) const

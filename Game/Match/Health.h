@@ -3,6 +3,7 @@
 // and calls onDied, then onDiedEx with the ship credited with the kill.
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/InlineFunction.h"
 
 #include <functional>
 #include <utility>
@@ -18,7 +19,9 @@ class Ship;
 template <class... Args> class Callback
 {
 public:
-    using Handler = std::function<void(Args...)>;
+    // Captures of up to 48 bytes are kept inside, so that invoking (which copies each handler)
+    // and adding allocate nothing.
+    using Handler = Engine::InlineFunction<void(Args...)>;
     using Token = int;
 
     Token Add(Handler handler)
@@ -70,7 +73,7 @@ private:
         m_dirty = false;
     }
 
-    std::vector<Entry> m_handlers;
+    std::vector<Entry, Engine::PoolAllocator<Entry>> m_handlers;
     Token m_lastToken = 0;
     int m_invoking = 0;
     bool m_dirty = false;

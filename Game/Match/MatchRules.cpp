@@ -28,7 +28,7 @@ void SetPassiveObject(Engine::GameObject& object, bool passive)
 
 void SetBodiesKinematic(Engine::GameObject& object, bool kinematic)
 {
-    std::vector<Engine::Rigidbody*> bodies;
+    std::vector<Engine::Rigidbody*, Engine::PoolAllocator<Engine::Rigidbody*>> bodies; // a spawn's
     object.GetComponentsInChildren(bodies, true);
     for (Engine::Rigidbody* body : bodies)
         body->SetKinematic(kinematic);

@@ -57,10 +57,9 @@ public:
         return m_attachmentsContainer.Get();
     }
     // Slot id n is the n-th element.
-    [[nodiscard]] const std::vector<Engine::Ref<Engine::Transform>>& AttachmentSlots() const noexcept
-    {
-        return m_attachmentSlots;
-    }
+    using SlotList =
+        std::vector<Engine::Ref<Engine::Transform>, Engine::PoolAllocator<Engine::Ref<Engine::Transform>>>;
+    [[nodiscard]] const SlotList& AttachmentSlots() const noexcept { return m_attachmentSlots; }
     [[nodiscard]] ChangedColors* ShipColors() const noexcept { return m_shipColors.Get(); }
     [[nodiscard]] Engine::GameObject* ExplosionEffect() const noexcept { return m_explosionEffect.Get(); }
     [[nodiscard]] Engine::GameObject* EnergyCostContainer() const noexcept
@@ -90,7 +89,7 @@ private:
     Engine::Ref<Engine::Collider> m_collider;
     Engine::Ref<Engine::Rigidbody> m_body;
     Engine::Ref<Engine::Transform> m_attachmentsContainer;
-    std::vector<Engine::Ref<Engine::Transform>> m_attachmentSlots;
+    SlotList m_attachmentSlots; // pooled: every spawn builds one
     Engine::Ref<PlayerId> m_playerId;
     Engine::Ref<ChangedColors> m_shipColors;
     Engine::Ref<Engine::GameObject> m_explosionEffect;     // inactive until the ship dies

@@ -118,17 +118,18 @@ void ShipSpawnerDragAndDrop::CreatePreview(SelectableShipMarker& marker)
     DestroyPreview();
     m_shipMarker = &marker;
     m_shipToSpawn = marker.shipDef;
+    m_hasShipToSpawn = true;
     const bool enemy = marker.ship && !marker.ship->BelongsToLocalPlayer();
     marker.GetGameObject().SetActive(false);
 
-    Ship* preview = Operations::InstantiateShip(*m_shipToSpawn, *shipsConfig, shipPreviewContainer.Get(),
+    Ship* preview = Operations::InstantiateShip(m_shipToSpawn, *shipsConfig, shipPreviewContainer.Get(),
                                                 Engine::Vector3(0.0f), Engine::IdentityRotation,
                                                 PlayerId::LocalPlayer, true);
     if (preview)
     {
         SetPassiveObject(preview->GetGameObject(), true);
         SetBodiesKinematic(preview->GetGameObject(), true);
-        std::vector<Engine::Collider*> colliders;
+        std::vector<Engine::Collider*, Engine::PoolAllocator<Engine::Collider*>> colliders; // every drag's
         preview->GetGameObject().GetComponentsInChildren(colliders, true);
         for (Engine::Collider* collider : colliders)
             collider->SetEnabled(false);
@@ -187,7 +188,7 @@ ShipSpawnerDragAndDrop::FindPreviewPosition(const Engine::Vector2& screenPositio
         placement.valid = false;
     };
     const PlayerEnergy* pool = PayingPool(m_shipToSpawnIsEnemy);
-    if (!pool || (m_shipToSpawn && pool->CurrentEnergy() < static_cast<float>(CostOf(*m_shipToSpawn))))
+    if (!pool || (m_hasShipToSpawn && pool->CurrentEnergy() < static_cast<float>(CostOf(m_shipToSpawn))))
         refuse(Refusal::NotEnoughEnergy);
     const float radius = simulationConfig ? simulationConfig->controls.shipNoSpawnAreaRadius : 0.5f;
     if (IsSpawnPointBlocked(placement.position, radius, m_preview.Get()))
@@ -232,16 +233,16 @@ void ShipSpawnerDragAndDrop::OnPointerCancel(const Engine::PointerEventData&)
 
 Ship* ShipSpawnerDragAndDrop::TryToSpawnShip()
 {
-    if (!m_previewPositionIsValid || !m_preview || !m_shipToSpawn || !shipsConfig)
+    if (!m_previewPositionIsValid || !m_preview || !m_hasShipToSpawn || !shipsConfig)
         return nullptr;
     PlayerEnergy* pool = PayingPool(m_shipToSpawnIsEnemy);
-    const auto cost = static_cast<float>(CostOf(*m_shipToSpawn));
+    const auto cost = static_cast<float>(CostOf(m_shipToSpawn));
     if (!pool || !pool->SpendEnergy(cost))
         return nullptr;
     const Engine::Transform& at = m_preview->GetTransform();
     Engine::Transform* parent = m_interfaceLinking ? m_interfaceLinking->ships.Get() : nullptr;
     Ship* ship =
-        Operations::InstantiateShip(*m_shipToSpawn, *shipsConfig, parent, at.Position(), at.Rotation(),
+        Operations::InstantiateShip(m_shipToSpawn, *shipsConfig, parent, at.Position(), at.Rotation(),
                                     m_shipToSpawnIsEnemy ? PlayerId::Bot : PlayerId::LocalPlayer, false);
     m_lastSpawned = ship;
     return ship;
@@ -265,7 +266,7 @@ void ShipSpawnerDragAndDrop::DestroyPreview()
         Engine::Destroy(m_preview->GetGameObject());
     }
     m_preview.Reset();
-    m_shipToSpawn.reset();
+    m_hasShipToSpawn = false;
 }
 
 } // namespace Game

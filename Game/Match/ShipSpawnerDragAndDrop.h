@@ -116,7 +116,8 @@ private:
     Engine::Ref<SelectableShipMarker> m_shipMarker;
     Engine::Ref<Ship> m_preview;
     Engine::Ref<Ship> m_lastSpawned;
-    std::optional<ShipDef> m_shipToSpawn;
+    ShipDef m_shipToSpawn;         // kept between drags: assigning the next one reuses its lists
+    bool m_hasShipToSpawn = false; // m_shipToSpawn is the dragged marker's
     bool m_previewPositionIsValid = false;
     Refusal m_previewRefusal = Refusal::None;
     bool m_shipToSpawnIsEnemy = false;
