@@ -42,8 +42,8 @@ struct ParticleSettings
     Color colorAtEnd = Color::White().WithAlpha(0.0f); // colour over life runs from start to end
     float gravityModifier = 0.0f;                      // times 9.81 world units/s^2 downwards
     float rateOverTime = 10.0f;                        // particles a second while emitting
-    std::vector<ParticleBurst, PoolAllocator<ParticleBurst>>
-        bursts;               // pooled: every effect copies its settings
+    // Pooled: every effect copies its settings.
+    std::vector<ParticleBurst, PoolAllocator<ParticleBurst>> bursts;
     float coneAngle = 25.0f;  // degrees from forward; 0 a beam, 90 a half sphere, 180 all round
     float shapeRadius = 0.0f; // world units: particles start in a disc of this radius
     int maxParticles = 1000;
