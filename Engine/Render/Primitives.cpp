@@ -109,28 +109,42 @@ std::shared_ptr<Mesh> Sphere(float radius, int subdivisions)
 std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments)
 {
     segments = std::max(segments, 3);
+    const auto n = static_cast<uint32_t>(segments);
     const float h = height * 0.5f;
     Builder b;
-    const uint32_t topCenter = b.Vertex({0, h, 0}, Vectors::Up);
-    const uint32_t bottomCenter = b.Vertex({0, -h, 0}, Vectors::Down);
-    for (int i = 0; i < segments; ++i)
+    // Neighbouring faces share their vertices where their normals agree: the smooth side's
+    // rings, and each flat cap's rim (a convex polygon, fanned from its first corner). Software
+    // GL shades every vertex it is given, so fewer of them draw the same picture faster.
+    std::vector<Vector3> around(n);
+    for (uint32_t i = 0; i < n; ++i)
     {
-        const float a0 = TWO_PI * static_cast<float>(i) / static_cast<float>(segments);
-        const float a1 = TWO_PI * static_cast<float>(i + 1) / static_cast<float>(segments);
-        const Vector3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
-        const uint32_t s0 = b.Vertex(d0 * radius + Vector3(0, -h, 0), d0),
-                       s1 = b.Vertex(d1 * radius + Vector3(0, -h, 0), d1);
-        const uint32_t s2 = b.Vertex(d1 * radius + Vector3(0, h, 0), d1),
-                       s3 = b.Vertex(d0 * radius + Vector3(0, h, 0), d0);
+        const float a = TWO_PI * static_cast<float>(i) / static_cast<float>(segments);
+        around[i] = Vector3(std::cos(a), 0, std::sin(a));
+    }
+    const uint32_t side = static_cast<uint32_t>(b.positions.size());
+    for (const Vector3& d : around)
+    {
+        b.Vertex(d * radius + Vector3(0, -h, 0), d);
+        b.Vertex(d * radius + Vector3(0, h, 0), d);
+    }
+    const uint32_t top = static_cast<uint32_t>(b.positions.size());
+    for (const Vector3& d : around)
+        b.Vertex(d * radius + Vector3(0, h, 0), Vectors::Up);
+    const uint32_t bottom = static_cast<uint32_t>(b.positions.size());
+    for (const Vector3& d : around)
+        b.Vertex(d * radius + Vector3(0, -h, 0), Vectors::Down);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const uint32_t j = (i + 1) % n;
+        const uint32_t s0 = side + 2 * i, s1 = side + 2 * j, s2 = side + 2 * j + 1, s3 = side + 2 * i + 1;
         // Angles grow from +x towards +z, which is clockwise seen from above: wind accordingly.
         b.Triangle(s0, s2, s1);
         b.Triangle(s0, s3, s2);
-        const uint32_t t0 = b.Vertex(d0 * radius + Vector3(0, h, 0), Vectors::Up);
-        const uint32_t t1 = b.Vertex(d1 * radius + Vector3(0, h, 0), Vectors::Up);
-        b.Triangle(topCenter, t1, t0);
-        const uint32_t u0 = b.Vertex(d0 * radius + Vector3(0, -h, 0), Vectors::Down);
-        const uint32_t u1 = b.Vertex(d1 * radius + Vector3(0, -h, 0), Vectors::Down);
-        b.Triangle(bottomCenter, u0, u1);
+    }
+    for (uint32_t k = 1; k + 1 < n; ++k)
+    {
+        b.Triangle(top, top + k + 1, top + k);
+        b.Triangle(bottom, bottom + k, bottom + k + 1);
     }
     return b.Finish("Cylinder");
 }
@@ -173,14 +187,21 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
         rim.emplace_back(std::cos(a) * r, 0.0f, std::sin(a) * r);
     }
     Builder b;
+    // The faces share their rims (one normal each); the edge between two corners is a flat quad.
+    const auto c = static_cast<uint32_t>(corners);
     const uint32_t top = b.Vertex({0, h, 0}, Vectors::Up), bottom = b.Vertex({0, -h, 0}, Vectors::Down);
-    for (int i = 0; i < corners; ++i)
+    const uint32_t topRim = static_cast<uint32_t>(b.positions.size());
+    for (const Vector3& p : rim)
+        b.Vertex(p + Vector3(0, h, 0), Vectors::Up);
+    const uint32_t bottomRim = static_cast<uint32_t>(b.positions.size());
+    for (const Vector3& p : rim)
+        b.Vertex(p - Vector3(0, h, 0), Vectors::Down);
+    for (uint32_t i = 0; i < c; ++i)
     {
-        const Vector3 p0 = rim[static_cast<size_t>(i)], p1 = rim[static_cast<size_t>((i + 1) % corners)];
-        b.Triangle(top, b.Vertex(p1 + Vector3(0, h, 0), Vectors::Up),
-                   b.Vertex(p0 + Vector3(0, h, 0), Vectors::Up));
-        b.Triangle(bottom, b.Vertex(p0 - Vector3(0, h, 0), Vectors::Down),
-                   b.Vertex(p1 - Vector3(0, h, 0), Vectors::Down));
+        const uint32_t j = (i + 1) % c;
+        b.Triangle(top, topRim + j, topRim + i);
+        b.Triangle(bottom, bottomRim + i, bottomRim + j);
+        const Vector3 p0 = rim[i], p1 = rim[j];
         b.FlatPolygon(
             {p0 - Vector3(0, h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), p1 - Vector3(0, h, 0)});
     }

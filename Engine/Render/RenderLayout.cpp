@@ -2,7 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine
 {
@@ -59,12 +61,26 @@ InstanceData InstanceData::From(const Matrix4& model, const Color& color) noexce
     return data;
 }
 
+uint32_t DynamicVertex::Pack(const Color& color) noexcept
+{
+    const auto byte = [](float v)
+    { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const uint8_t bytes[4] = {static_cast<uint8_t>(byte(color.r)), static_cast<uint8_t>(byte(color.g)),
+                              static_cast<uint8_t>(byte(color.b)), static_cast<uint8_t>(byte(color.a))};
+    uint32_t packed = 0;
+    std::memcpy(&packed, bytes, sizeof packed);
+    return packed;
+}
+
 void BindDynamicVertexLayout()
 {
     constexpr GLsizei stride = sizeof(DynamicVertex);
     Attribute(PositionAttribute, 3, stride, offsetof(DynamicVertex, position));
     Attribute(UVAttribute, 2, stride, offsetof(DynamicVertex, uv));
-    Attribute(ColorAttribute, 4, stride, offsetof(DynamicVertex, color));
+    glEnableVertexAttribArray(ColorAttribute);
+    glVertexAttribPointer(ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+    glVertexAttribDivisor(ColorAttribute, 0);
 }
 
 } // namespace Engine

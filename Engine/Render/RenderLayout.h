@@ -5,6 +5,7 @@
 #include "Engine/Core/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Engine
 {
@@ -39,12 +40,15 @@ struct InstanceData
 };
 static_assert(sizeof(InstanceData) == 7 * sizeof(Vector4), "the instance attributes' stride");
 
-// Particles and lines: already in world space, one colour per vertex.
+// Particles and lines: already in world space, one colour per vertex (8 bits a channel, as
+// the screen has them).
 struct DynamicVertex
 {
     Vector3 position;
     Vector2 uv;
-    Vector4 color;
+    uint32_t color; // r, g, b, a bytes in memory order
+
+    [[nodiscard]] static uint32_t Pack(const Color& color) noexcept;
 };
 
 // For the bound vertex array and array buffer.

@@ -213,7 +213,7 @@ struct Renderer::GpuState
     ShaderProgram dynamic;
     int dynamicViewProjection = -1, dynamicMode = -1, dynamicTexture = -1;
     unsigned instanceBuffer = 0;
-    unsigned dynamicVao = 0, dynamicVertexBuffer = 0, dynamicIndexBuffer = 0;
+    unsigned dynamicVao = 0, dynamicVertexBuffer = 0;
 
     ~GpuState()
     {
@@ -221,7 +221,6 @@ struct Renderer::GpuState
             return;
         glDeleteBuffers(1, &instanceBuffer);
         glDeleteBuffers(1, &dynamicVertexBuffer);
-        glDeleteBuffers(1, &dynamicIndexBuffer);
         glDeleteVertexArrays(1, &dynamicVao);
     }
 
@@ -236,10 +235,8 @@ struct Renderer::GpuState
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVertexBuffer);
-        glGenBuffers(1, &dynamicIndexBuffer);
         glBindVertexArray(dynamicVao);
         glBindBuffer(GL_ARRAY_BUFFER, dynamicVertexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynamicIndexBuffer);
         BindDynamicVertexLayout();
         glBindVertexArray(0);
         return true;
@@ -530,26 +527,51 @@ void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
 
 // ---- Particles and lines
 
+// Room for `count` more vertices; the buffer only grows, so a steady frame allocates nothing.
+DynamicVertex* Renderer::AddVertices(size_t count)
+{
+    if (m_dynamicCount + count > m_dynamicVertices.size())
+        m_dynamicVertices.resize(std::max(m_dynamicVertices.size() * 2, m_dynamicCount + count));
+    DynamicVertex* added = m_dynamicVertices.data() + m_dynamicCount;
+    m_dynamicCount += count;
+    return added;
+}
+
 void Renderer::PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp,
                         const Color& color)
 {
-    const auto base = static_cast<uint32_t>(m_dynamicVertices.size());
-    const Vector4 c(color.r, color.g, color.b, color.a);
-    m_dynamicVertices.push_back({center - halfRight - halfUp, {0.0f, 0.0f}, c});
-    m_dynamicVertices.push_back({center + halfRight - halfUp, {1.0f, 0.0f}, c});
-    m_dynamicVertices.push_back({center + halfRight + halfUp, {1.0f, 1.0f}, c});
-    m_dynamicVertices.push_back({center - halfRight + halfUp, {0.0f, 1.0f}, c});
-    m_dynamicIndices.insert(m_dynamicIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    const uint32_t c = DynamicVertex::Pack(color);
+    const DynamicVertex corners[4] = {{center - halfRight - halfUp, {0.0f, 0.0f}, c},
+                                      {center + halfRight - halfUp, {1.0f, 0.0f}, c},
+                                      {center + halfRight + halfUp, {1.0f, 1.0f}, c},
+                                      {center - halfRight + halfUp, {0.0f, 1.0f}, c}};
+    DynamicVertex* v = AddVertices(6);
+    v[0] = corners[0];
+    v[1] = corners[1];
+    v[2] = corners[2];
+    v[3] = corners[0];
+    v[4] = corners[2];
+    v[5] = corners[3];
+}
+
+// A round soft dot needs no square: one triangle around the circle inscribed in the quad
+// (its corners twice the radius away) draws the same pixels with half the triangles and
+// three vertices instead of four; the fragments outside the circle are discarded as before.
+void Renderer::PushDot(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, uint32_t color)
+{
+    constexpr float COS30 = 0.866025404f;
+    DynamicVertex* v = AddVertices(3);
+    v[0] = {center + 2.0f * halfUp, {0.5f, 1.5f}, color};
+    v[1] = {center - 2.0f * COS30 * halfRight - halfUp, {0.5f - COS30, 0.0f}, color};
+    v[2] = {center + 2.0f * COS30 * halfRight - halfUp, {0.5f + COS30, 0.0f}, color};
 }
 
 void Renderer::UploadDynamic()
 {
     glBindVertexArray(m_gpu->dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_gpu->dynamicVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicVertices.size() * sizeof(DynamicVertex)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicCount * sizeof(DynamicVertex)),
                  m_dynamicVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_dynamicIndices.size() * sizeof(uint32_t)),
-                 m_dynamicIndices.data(), GL_STREAM_DRAW);
 }
 
 void Renderer::DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode)
@@ -563,10 +585,9 @@ void Renderer::DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& r
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, run.texture->Upload());
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(run.firstIndex * sizeof(uint32_t)));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
     ++m_stats.drawCalls;
-    m_stats.triangles += static_cast<int>(run.indexCount / 3);
+    m_stats.triangles += static_cast<int>(run.vertexCount / 3);
 }
 
 void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection)
@@ -581,21 +602,23 @@ void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection
     InsertionSort(m_particleOrder, [](const ParticleSystem* a, const ParticleSystem* b)
                   { return a->Settings().texture.get() < b->Settings().texture.get(); });
     const Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
-    m_dynamicVertices.clear();
-    m_dynamicIndices.clear();
+    m_dynamicCount = 0;
     m_dynamicRuns.clear();
     for (const ParticleSystem* system : m_particleOrder)
     {
         Texture* texture = system->Settings().texture.get();
         if (m_dynamicRuns.empty() || m_dynamicRuns.back().texture != texture)
-            m_dynamicRuns.push_back({texture, m_dynamicIndices.size(), 0});
+            m_dynamicRuns.push_back({texture, m_dynamicCount, 0});
         for (const Particle& p : system->Particles())
         {
             const float half = system->SizeOf(p) * 0.5f;
-            PushQuad(p.position, right * half, up * half, system->ColorOf(p));
+            if (texture)
+                PushQuad(p.position, right * half, up * half, system->ColorOf(p));
+            else
+                PushDot(p.position, right * half, up * half, DynamicVertex::Pack(system->ColorOf(p)));
             ++m_stats.particles;
         }
-        m_dynamicRuns.back().indexCount = m_dynamicIndices.size() - m_dynamicRuns.back().firstIndex;
+        m_dynamicRuns.back().vertexCount = m_dynamicCount - m_dynamicRuns.back().firstVertex;
     }
     UploadDynamic();
     glDisable(GL_CULL_FACE);
@@ -610,8 +633,7 @@ void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection
 
 void Renderer::DrawLines(const Camera& camera, const Matrix4& viewProjection)
 {
-    m_dynamicVertices.clear();
-    m_dynamicIndices.clear();
+    m_dynamicCount = 0;
     const Vector3 eye = camera.GetTransform().Position();
     const Vector3 forward = camera.GetTransform().Forward();
     const bool orthographic = camera.Projection() == CameraProjection::Orthographic;
@@ -634,13 +656,13 @@ void Renderer::DrawLines(const Camera& camera, const Matrix4& viewProjection)
             PushQuad((a + b) * 0.5f, along * 0.5f, side, line->GetColor());
         }
     }
-    if (m_dynamicIndices.empty())
+    if (m_dynamicCount == 0)
         return;
     UploadDynamic();
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND); // a line's colour may be see-through
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawDynamicRun(viewProjection, {nullptr, 0, m_dynamicIndices.size()}, SolidMode);
+    DrawDynamicRun(viewProjection, {nullptr, 0, m_dynamicCount}, SolidMode);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glBindVertexArray(0);

@@ -95,8 +95,8 @@ private:
     struct DynamicRun
     {
         Texture* texture;
-        size_t firstIndex;
-        size_t indexCount;
+        size_t firstVertex;
+        size_t vertexCount;
     };
     struct OverlayPass
     {
@@ -115,7 +115,9 @@ private:
     void DrawLines(const Camera& camera, const Matrix4& viewProjection);
     void UploadDynamic();
     void DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode);
+    DynamicVertex* AddVertices(size_t count);
     void PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, const Color& color);
+    void PushDot(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, uint32_t color);
     void DrawOverlays();
     void InsertOverlay(OverlayPass pass);
 
@@ -130,11 +132,11 @@ private:
     bool m_drawingOverlays = false;
     int m_nextOverlayId = 1;
 
-    std::vector<BatchItem> m_items;            // reused each camera
-    std::vector<InstanceData> m_itemInstances; // by BatchItem::order
-    std::vector<InstanceData> m_instanceData;  // in the sorted items' order, as uploaded
-    std::vector<DynamicVertex> m_dynamicVertices;
-    std::vector<uint32_t> m_dynamicIndices;
+    std::vector<BatchItem> m_items;               // reused each camera
+    std::vector<InstanceData> m_itemInstances;    // by BatchItem::order
+    std::vector<InstanceData> m_instanceData;     // in the sorted items' order, as uploaded
+    std::vector<DynamicVertex> m_dynamicVertices; // triangles, three vertices each
+    size_t m_dynamicCount = 0;                    // vertices of m_dynamicVertices in use
     std::vector<DynamicRun> m_dynamicRuns;
     std::vector<ParticleSystem*> m_particleOrder;
     std::vector<Vector3> m_linePoints;

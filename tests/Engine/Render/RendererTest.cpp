@@ -386,6 +386,40 @@ TEST_F(RendererTest, OverlayPassesMayRemoveThemselvesAndAddOthers)
     EXPECT_EQ(calls.size(), 5u);
 }
 
+// A soft round particle is a disc fading out from 0.4 of its radius to its edge: seen the same
+// all round (left, right, up and down), nothing beyond it.
+TEST_F(RendererTest, ASoftParticleIsARoundDotAllRound)
+{
+    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+    ParticleSettings settings;
+    settings.playOnAwake = false;
+    settings.rateOverTime = 0.0f;
+    settings.speedMin = settings.speedMax = 0.0f;
+    settings.lifetimeMin = settings.lifetimeMax = 10.0f;
+    settings.sizeMin = settings.sizeMax = 6.0f; // radius 3
+    settings.colorAtStart = settings.colorAtEnd = RED;
+    GameObject::Create("Dot").AddComponent<ParticleSystem>(settings).Emit(1);
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().particles, 1);
+    const Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
+    EXPECT_TRUE(AtWorld(camera, Vectors::Zero).Near(RED, 3)) << AtWorld(camera, Vectors::Zero);
+    const auto at = [&](float radii, int step)
+    {
+        const float angle = 6.2831853f * static_cast<float>(step) / 12.0f;
+        return AtWorld(camera, 3.0f * radii * (std::cos(angle) * right + std::sin(angle) * up));
+    };
+    const Pixel faded = at(0.8f, 0);
+    EXPECT_GT(faded.r, static_cast<int>(SKY.r * 255) + 25) << "faded, still seen " << faded;
+    for (int step = 0; step < 12; ++step)
+    {
+        const Pixel inside = at(0.6f, step), edge = at(0.8f, step), outside = at(1.1f, step);
+        EXPECT_TRUE(inside.Reddish()) << "at 0.6 of the radius, " << step * 30 << " degrees " << inside;
+        EXPECT_TRUE(std::abs(edge.r - faded.r) <= 6 && std::abs(edge.b - faded.b) <= 6)
+            << "at 0.8 of the radius, " << step * 30 << " degrees " << edge << " against " << faded;
+        EXPECT_TRUE(outside.Near(SKY)) << "beyond the edge, " << step * 30 << " degrees " << outside;
+    }
+}
+
 TEST_F(RendererTest, ParticlesOfAllSystemsShareOneDrawAndLinesAnother)
 {
     Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
