@@ -126,6 +126,53 @@ TEST_F(WeaponsTest, ACannonballIsSpentOnItsFirstBodyAndHurtsOnlyEnemies)
     }
 }
 
+// Balls live in the engine's block pool: the next ball takes a spent one's memory, and must
+// start as a new ball all the same (able to hit, at rest, hurting for its full damage).
+TEST_F(WeaponsTest, ABallShotAfterASpentOneWasRemovedStartsWithItsFullState)
+{
+    const Engine::Template ball = Engine::Templates::Load(Game::MatchTemplates::CANNONBALL);
+    Game::Ship* first = Hold(Launch(Def(FRIGATE), {-4.0f, 0.0f, 0.0f}, Game::PlayerId::Bot));
+    Game::Ship* second = Hold(Launch(Def(FRIGATE), {4.0f, 0.0f, 0.0f}, Game::PlayerId::Bot));
+    auto fire = [&](float x)
+    {
+        Engine::GameObject& shot = Engine::Instantiate(ball, {x, 0.3f, -2.0f}, Engine::IdentityRotation);
+        Game::SetSide(shot, Game::PlayerId::LocalPlayer);
+        return &shot;
+    };
+
+    Engine::GameObject* spent = fire(-4.0f);
+    spent->GetComponent<Engine::Rigidbody>()->SetVelocity({0.0f, 0.0f, 12.0f});
+    RunFrames(25);
+    ASSERT_TRUE(spent->GetComponent<Game::Cannonball>()->HitSomething());
+    const float damage = first->GetHealth()->FullValue() - first->GetHealth()->Value();
+    ASSERT_GT(damage, 0.0f);
+    const Engine::Ref<Game::Cannonball> spentRef(spent->GetComponent<Game::Cannonball>());
+    Engine::Destroy(*spent);
+    RunFrames(1);
+    ASSERT_FALSE(spentRef);
+
+    for (int shotNumber = 0; shotNumber < 3; ++shotNumber)
+    {
+        SCOPED_TRACE(shotNumber);
+        const float before = second->GetHealth()->Value();
+        Engine::GameObject* next = fire(4.0f);
+        auto* nextBall = next->GetComponent<Game::Cannonball>();
+        auto* body = next->GetComponent<Engine::Rigidbody>();
+        ASSERT_NE(nextBall, nullptr);
+        EXPECT_FALSE(spentRef) << "a handle to the spent ball never sees the new one";
+        EXPECT_FALSE(nextBall->HitSomething());
+        EXPECT_FALSE(body->IsKinematic());
+        EXPECT_EQ(body->Velocity(), Engine::Vector3(0.0f));
+        EXPECT_EQ(Game::SideOf(*next), Game::PlayerId::LocalPlayer);
+        body->SetVelocity({0.0f, 0.0f, 12.0f});
+        RunFrames(25);
+        EXPECT_TRUE(nextBall->HitSomething());
+        EXPECT_NEAR(before - second->GetHealth()->Value(), damage, 1e-3f) << "the full damage again";
+        Engine::Destroy(*next);
+        RunFrames(1);
+    }
+}
+
 TEST_F(WeaponsTest, ACannonballThatHitsAStaticObstacleStaysAbleToHit)
 {
     Engine::GameObject& wall = Engine::GameObject::Create("Wall");
