@@ -49,13 +49,20 @@ private:
     const Simulation& m_simulation;
 };
 
+// A component's transform through its object, inlined here (Component::GetTransform is not):
+// the step asks it for every body and collider.
+[[nodiscard]] Transform& TransformOf(const Component& component) noexcept
+{
+    return component.GetGameObject().GetTransform();
+}
+
 // A passenger under its carrier's object needs no write of its own: the carrier's moves it.
 [[nodiscard]] bool RidesInItsCarriersHierarchy(const BodyState& body) noexcept
 {
     if (!body.carrier)
         return false;
-    const Transform* carrier = &body.carrier->owner->GetTransform();
-    for (const Transform* t = body.owner->GetTransform().Parent(); t; t = t->Parent())
+    const Transform* carrier = &TransformOf(*body.carrier->owner);
+    for (const Transform* t = TransformOf(*body.owner).Parent(); t; t = t->Parent())
         if (t == carrier)
             return true;
     return false;
@@ -412,7 +419,7 @@ void Simulation::PushTransforms()
 
 void Simulation::PushStatic(ShapeState& shape)
 {
-    const Transform& transform = shape.owner->GetTransform();
+    const Transform& transform = TransformOf(*shape.owner);
     if (transform.Version() == shape.version)
         return;
     shape.version = transform.Version();
@@ -432,20 +439,20 @@ void Simulation::PushBody(BodyState& body)
     bool reshaped = false;
     for (ShapeState* shape : body.solids)
     {
-        const Transform& transform = shape->owner->GetTransform();
+        const Transform& transform = TransformOf(*shape->owner);
         if (transform.Version() == shape->version)
             continue;
         shape->version = transform.Version();
         if (transform.LossyScale() != shape->builtScale)
             reshaped = true;
         // A collider on the body's own object moves with it: only its scale can change.
-        else if (&transform != &owner.GetTransform() && !SamePose(LocalPose(*shape, body), shape->local))
+        else if (&transform != &TransformOf(owner) && !SamePose(LocalPose(*shape, body), shape->local))
             reshaped = true;
     }
     if (reshaped)
         RebuildCompound(body);
 
-    const Transform& transform = owner.GetTransform();
+    const Transform& transform = TransformOf(owner);
     const bool pushed = transform.Version() != body.version;
     if (pushed)
     {
@@ -463,7 +470,7 @@ void Simulation::PushBody(BodyState& body)
     else if (body.carrier)
         FollowCarrier(body);
     for (ShapeState* shape : body.triggers)
-        shape->version = shape->owner->GetTransform().Version();
+        shape->version = TransformOf(*shape->owner).Version();
     const btVector3 none(0, 0, 0);
     if (owner.IsKinematic())
         SetBodyGravity(*body.body, none);
@@ -529,7 +536,7 @@ void Simulation::PullTransforms()
     {
         if (body->owner->IsKinematic() || RidesInItsCarriersHierarchy(*body))
             continue;
-        Transform& transform = body->owner->GetTransform();
+        Transform& transform = TransformOf(*body->owner);
         WritePose(*body, transform);
         if (transform.Parent())
             m_nestedScratch.push_back(body.get());
@@ -540,7 +547,7 @@ void Simulation::PullTransforms()
         bool wrote = false;
         for (BodyState* body : m_nestedScratch)
         {
-            Transform& transform = body->owner->GetTransform();
+            Transform& transform = TransformOf(*body->owner);
             if (transform.Version() == body->version)
                 continue;
             WritePose(*body, transform);
@@ -553,9 +560,9 @@ void Simulation::PullTransforms()
     {
         // Moved by its carrier's write, to where the carrier holds it.
         if (body->carrier && RidesInItsCarriersHierarchy(*body))
-            body->version = body->owner->GetTransform().Version();
+            body->version = TransformOf(*body->owner).Version();
         for (ShapeState* shape : body->solids)
-            shape->version = shape->owner->GetTransform().Version();
+            shape->version = TransformOf(*shape->owner).Version();
     }
 }
 
