@@ -7,6 +7,7 @@
 #include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
+#include "Engine/Physics/BulletMemory.h"
 #include "Engine/Physics/Collision.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/Rigidbody.h"
@@ -82,6 +83,9 @@ enum ObjectTag : int
 };
 
 struct BodyState;
+
+// Bullet allocates from the block pool from before main in every program that simulates.
+inline const bool BulletUsesBlockPool = (UseBlockPoolForBullet(), true);
 
 // The states below live in the engine's block pool, as their components do: a spawn's
 // bodies, colliders and joints reuse a despawned one's memory.
