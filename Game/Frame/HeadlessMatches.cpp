@@ -41,7 +41,6 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace Game
 {
@@ -174,8 +173,10 @@ MatchReport HeadlessMatches::PlayMatch(bool& finished)
     report.scene = Engine::SceneManager::Instance().GetActiveScene().Name();
     AddAutopilot();
 
-    // A launched ship is one that sails: docked ships and the drag preview are passive.
-    std::unordered_set<uint64_t> seen;
+    // A launched ship is one that sails: docked ships and the drag preview are passive. The
+    // ids of those counted, ascending (ids are never reused and grow with each new ship).
+    std::vector<uint64_t> seen;
+    seen.reserve(128);
     const double start = Engine::Time::GameTimePrecise();
     while (!finished && Engine::Time::GameTimePrecise() - start < MATCH_TIME_LIMIT)
     {
@@ -183,8 +184,11 @@ MatchReport HeadlessMatches::PlayMatch(bool& finished)
             break;
         for (Ship* ship : ObjectTracker::Get<Ship>())
         {
-            if (IsSetPassive(ship->GetComponent<Passive>()) || !seen.insert(ship->InstanceId()).second)
+            const auto at = std::lower_bound(seen.begin(), seen.end(), ship->InstanceId());
+            if ((at != seen.end() && *at == ship->InstanceId()) ||
+                IsSetPassive(ship->GetComponent<Passive>()))
                 continue;
+            seen.insert(at, ship->InstanceId());
             if (ship->OwnerId() == 1)
                 ++report.launchedByPlayer;
             else if (ship->OwnerId() == 2)

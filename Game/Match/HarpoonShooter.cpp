@@ -32,7 +32,8 @@ void HarpoonShooter::FixedUpdate()
     if (harpoonExists)
         return;
     m_timeUntilNextShot -= Engine::Time::FixedDeltaTime();
-    if (!m_interface || IsPassiveObject(GetGameObject()) || m_timeUntilNextShot > 0.0f)
+    // The reload first: it is the cheapest test and the one that holds most steps.
+    if (m_timeUntilNextShot > 0.0f || !m_interface || IsPassiveObject(GetGameObject()))
         return;
     Engine::Rigidbody* target = nullptr;
     Engine::Vector3 localAim{0.0f};

@@ -53,16 +53,22 @@ void MatchStatistics::Update()
     if (!m_finished)
         m_seconds += Engine::Time::DeltaTime();
     for (Ship* ship : ObjectTracker::Get<Ship>())
-        if (ship && !IsPassiveObject(ship->GetGameObject()))
+        if (ship && !IsCounted(*ship) && !IsPassiveObject(ship->GetGameObject()))
             Launched(*ship);
+}
+
+bool MatchStatistics::IsCounted(const Ship& ship) const noexcept
+{
+    return std::binary_search(m_launched.begin(), m_launched.end(), ship.InstanceId());
 }
 
 void MatchStatistics::Launched(Ship& ship)
 {
-    if (std::any_of(m_launched.begin(), m_launched.end(),
-                    [&ship](const Engine::Ref<Ship>& s) { return s.Is(&ship); }))
+    const uint64_t id = ship.InstanceId();
+    const auto at = std::lower_bound(m_launched.begin(), m_launched.end(), id);
+    if (at != m_launched.end() && *at == id)
         return;
-    m_launched.emplace_back(&ship);
+    m_launched.insert(at, id);
     if (Side* side = Mutable(ship.OwnerId()))
         ++side->launched;
 }

@@ -38,9 +38,12 @@ public:
 private:
     // Counts `ship` as launched by its side unless it already is.
     void Launched(Ship& ship);
+    [[nodiscard]] bool IsCounted(const Ship& ship) const noexcept;
     [[nodiscard]] Side* Mutable(int32_t side) noexcept;
 
-    std::vector<Engine::Ref<Ship>> m_launched; // every ship counted, alive or not
+    // Instance ids (never reused) of every ship counted, alive or not, in ascending order:
+    // each frame asks about every ship, so the answer is a binary search.
+    std::vector<uint64_t> m_launched;
     Side m_player;
     Side m_bot;
     Side m_none;

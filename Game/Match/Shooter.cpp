@@ -30,7 +30,8 @@ void Shooter::Start()
 void Shooter::Update()
 {
     m_timeUntilNextShot -= Engine::Time::DeltaTime();
-    if (!m_interface || IsPassiveObject(GetGameObject()) || m_timeUntilNextShot > 0.0f)
+    // The reload first: it is the cheapest test and the one that holds most frames.
+    if (m_timeUntilNextShot > 0.0f || !m_interface || IsPassiveObject(GetGameObject()))
         return;
     Fire();
     m_timeUntilNextShot = shootingInterval;
