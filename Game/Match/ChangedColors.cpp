@@ -28,7 +28,7 @@ void ChangedColors::Prepare()
     if (m_initialized)
         return;
     m_initialized = true;
-    std::vector<Engine::MeshRenderer*> renderers;
+    std::vector<Engine::MeshRenderer*, Engine::PoolAllocator<Engine::MeshRenderer*>> renderers;
     GetGameObject().GetComponentsInChildren(renderers, true);
     for (Engine::MeshRenderer* renderer : renderers)
         for (int slot = 0; slot < renderer->MaterialCount(); ++slot)

@@ -36,8 +36,8 @@ public:
         [[nodiscard]] Engine::Color GetColorByPlayerId(int32_t playerId) const noexcept;
     };
 
-    std::vector<Change> changes;
-    Engine::Ref<PlayerId> playerId; // taken from the same object when empty
+    std::vector<Change, Engine::PoolAllocator<Change>> changes; // pooled: every ship spawned has its own
+    Engine::Ref<PlayerId> playerId;                             // taken from the same object when empty
 
     void ShowPlayerColor();
     void ShowNeutralColor();
@@ -60,7 +60,8 @@ private:
     template <class ColorOf> void Apply(ColorOf colorOf);
 
     bool m_initialized = false;
-    std::vector<Mapped> m_changedMaterials; // the renderer's own copy of the slot's material
+    // the renderer's own copy of the slot's material; pooled like `changes`
+    std::vector<Mapped, Engine::PoolAllocator<Mapped>> m_changedMaterials;
 };
 
 } // namespace Game
