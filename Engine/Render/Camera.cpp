@@ -155,6 +155,13 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept
     return {r.x + (ndc.x + 1.0f) * 0.5f * r.width, r.y + (ndc.y + 1.0f) * 0.5f * r.height, -viewPoint.z};
 }
 
+float Camera::PixelsPerUnitAt(const Vector3& world) const noexcept
+{
+    const Matrix4 projection = ProjectionMatrix();
+    return PixelsPerUnit(projection * WorldToCameraMatrix(),
+                         PixelRect().height * std::abs(projection[1][1]) * 0.5f, world);
+}
+
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const noexcept
 {
     const Ray ray = ScreenPointToRay(Vector2(screen));

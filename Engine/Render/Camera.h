@@ -19,6 +19,17 @@
 namespace Engine
 {
 
+// Pixels per world unit at `world`, for a view-projection and half the viewport's height times
+// the projection's vertical scale (what Camera::PixelsPerUnitAt works out for a camera); 0
+// behind the camera. For loops over many points of one view.
+[[nodiscard]] inline float PixelsPerUnit(const Matrix4& viewProjection, float halfHeightScale,
+                                         const Vector3& world) noexcept
+{
+    const float w = viewProjection[0][3] * world.x + viewProjection[1][3] * world.y +
+                    viewProjection[2][3] * world.z + viewProjection[3][3];
+    return w > 1e-6f ? halfHeightScale / w : 0.0f;
+}
+
 class Camera;
 
 // Handlers called with each camera around its render, in the order added. Safe to add or
@@ -118,6 +129,8 @@ public:
     [[nodiscard]] Vector3 WorldToScreenPoint(const Vector3& world) const noexcept;
     // The world point at screen pixel (x, y) and distance z in front of the camera.
     [[nodiscard]] Vector3 ScreenToWorldPoint(const Vector3& screen) const noexcept;
+    // Pixels that one world unit at `world` spans on screen (up the view); 0 behind the camera.
+    [[nodiscard]] float PixelsPerUnitAt(const Vector3& world) const noexcept;
 
 private:
     CameraProjection m_projection = CameraProjection::Perspective;

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
 #include "Engine/Render/Renderer.h"
 
 #include <stdexcept>
@@ -62,6 +63,23 @@ Material* MeshRenderer::GetMaterial(int slot)
         m_own[i] = true;
     }
     return m_materials[i].get();
+}
+
+void MeshRenderer::SetLowDetail(std::shared_ptr<Mesh> mesh, float belowPixels)
+{
+    m_lowDetail = std::move(mesh);
+    m_lowDetailBelowPixels = belowPixels;
+}
+
+Mesh* MeshRenderer::MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept
+{
+    if (!m_lowDetail || !m_mesh)
+        return m_mesh.get();
+    const Vector3 half = m_mesh->GetBounds().Size() * 0.5f;
+    const Vector3 scaled(glm::length(Vector3(localToWorld[0])) * half.x,
+                         glm::length(Vector3(localToWorld[1])) * half.y,
+                         glm::length(Vector3(localToWorld[2])) * half.z);
+    return glm::length(scaled) * pixelsPerUnit < m_lowDetailBelowPixels ? m_lowDetail.get() : m_mesh.get();
 }
 
 bool MeshRenderer::HasOwnMaterial(int slot) const

@@ -4,6 +4,7 @@
 // changes only this renderer.
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
 
 #include <memory>
 #include <vector>
@@ -36,11 +37,21 @@ public:
     // Whether the slot holds this renderer's own copy.
     [[nodiscard]] bool HasOwnMaterial(int slot = 0) const;
 
+    // A simpler mesh (with the same sub-mesh slots) drawn while this renderer is small on
+    // screen: while its mesh's bounding sphere, scaled with the object, has a radius under
+    // `belowPixels` pixels. Null: always the mesh.
+    void SetLowDetail(std::shared_ptr<Mesh> mesh, float belowPixels);
+    [[nodiscard]] const std::shared_ptr<Mesh>& LowDetailMesh() const noexcept { return m_lowDetail; }
+    // The mesh to draw with this transform where one world unit covers `pixelsPerUnit` pixels.
+    [[nodiscard]] Mesh* MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept;
+
     [[nodiscard]] bool IsVisible() const noexcept { return m_visible; }
     void SetVisible(bool visible) noexcept { m_visible = visible; }
 
 private:
     std::shared_ptr<Mesh> m_mesh;
+    std::shared_ptr<Mesh> m_lowDetail;
+    float m_lowDetailBelowPixels = 0.0f;
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_own; // per slot: the material is this renderer's copy
     bool m_visible = true;

@@ -202,8 +202,9 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
         b.Triangle(top, topRim + j, topRim + i);
         b.Triangle(bottom, bottomRim + i, bottomRim + j);
         const Vector3 p0 = rim[i], p1 = rim[j];
-        b.FlatPolygon(
-            {p0 - Vector3(0, h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), p1 - Vector3(0, h, 0)});
+        if (h > 0.0f)
+            b.FlatPolygon(
+                {p0 - Vector3(0, h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), p1 - Vector3(0, h, 0)});
     }
     return b.Finish("SawBlade");
 }

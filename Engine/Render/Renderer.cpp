@@ -413,13 +413,19 @@ void Renderer::CollectBatches(const Camera& camera)
     m_items.clear();
     m_itemInstances.clear();
     const LayerMask mask = camera.CullingMask();
+    const Matrix4 projection = camera.ProjectionMatrix();
+    const Matrix4 viewProjection = projection * camera.WorldToCameraMatrix();
+    const float halfHeightScale = camera.PixelRect().height * std::abs(projection[1][1]) * 0.5f;
     for (MeshRenderer* renderer : m_meshRenderers)
     {
-        Mesh* mesh = renderer->GetMesh().get();
-        if (!mesh || !renderer->IsVisible() || !renderer->IsActiveAndEnabled() ||
+        if (!renderer->GetMesh() || !renderer->IsVisible() || !renderer->IsActiveAndEnabled() ||
             !mask.Contains(renderer->GetGameObject().Layer()))
             continue;
         const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
+        Mesh* mesh = renderer->LowDetailMesh()
+                         ? renderer->MeshToDraw(
+                               model, PixelsPerUnit(viewProjection, halfHeightScale, Vector3(model[3])))
+                         : renderer->GetMesh().get();
         const auto& subMeshes = mesh->SubMeshes();
         for (size_t s = 0; s < subMeshes.size(); ++s)
         {

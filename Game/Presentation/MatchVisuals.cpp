@@ -46,6 +46,7 @@
 #include "Game/Presentation/WaterWavesEffect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -74,7 +75,16 @@ struct Shape
     Shape(std::shared_ptr<Engine::Mesh> m, const Vector3& s = Vector3(1.0f)) : mesh(std::move(m)), scale(s) {}
     std::shared_ptr<Engine::Mesh> mesh;
     Vector3 scale;
+    // Drawn instead while the shape's bounding sphere is under `lowDetailBelowPixels` pixels of
+    // radius: chosen so that the two outlines differ by less than LOW_DETAIL_PIXELS there.
+    std::shared_ptr<Engine::Mesh> lowDetail;
+    float lowDetailBelowPixels = 0.0f;
 };
+
+// How far (in pixels) a simpler mesh's outline may stray from the full one's: less than half
+// a pixel does not show.
+constexpr float LOW_DETAIL_PIXELS = 0.4f;
+constexpr int LOW_DETAIL_SEGMENTS = 6;
 
 Shape BoxShape(const Vector3& size)
 {
@@ -83,7 +93,28 @@ Shape BoxShape(const Vector3& size)
 
 Shape CylinderShape(float radius, float height, int segments)
 {
-    return {Engine::SharedPrimitives::Cylinder(1.0f, 1.0f, segments), {radius, height, radius}};
+    Shape shape{Engine::SharedPrimitives::Cylinder(1.0f, 1.0f, segments), {radius, height, radius}};
+    if (segments > LOW_DETAIL_SEGMENTS && segments <= 10)
+    {
+        // A regular polygon's edge sits cos(pi / n) of the radius from the centre: the full and
+        // the simpler outline differ by the difference of those, times the radius on screen.
+        const float stray = std::cos(3.14159265f / static_cast<float>(segments)) -
+                            std::cos(3.14159265f / static_cast<float>(LOW_DETAIL_SEGMENTS));
+        const float bounds = std::sqrt(2.0f * radius * radius + 0.25f * height * height);
+        shape.lowDetail = Engine::SharedPrimitives::Cylinder(1.0f, 1.0f, LOW_DETAIL_SEGMENTS);
+        shape.lowDetailBelowPixels = LOW_DETAIL_PIXELS * bounds / (stray * radius);
+    }
+    return shape;
+}
+
+// The blade's edge (its thickness) shows only on a blade big enough on screen.
+Shape SawShape(float radius, int teeth, float toothDepth, float thickness)
+{
+    Shape shape{Engine::SharedPrimitives::SawBlade(radius, teeth, toothDepth, thickness)};
+    const float bounds = std::sqrt(2.0f * radius * radius + 0.25f * thickness * thickness);
+    shape.lowDetail = Engine::SharedPrimitives::SawBlade(radius, teeth, toothDepth, 0.0f);
+    shape.lowDetailBelowPixels = LOW_DETAIL_PIXELS * bounds / thickness;
+    return shape;
 }
 
 Shape SphereShape(float radius, int subdivisions)
@@ -104,7 +135,10 @@ Engine::MeshRenderer& AddMesh(GameObject& parent, const char* name, const Shape&
     GameObject& object = Child(parent, name, localPosition);
     object.GetTransform().SetLocalRotation(localRotation);
     object.GetTransform().SetLocalScale(shape.scale);
-    return object.AddComponent<Engine::MeshRenderer>(shape.mesh, std::move(material));
+    auto& renderer = object.AddComponent<Engine::MeshRenderer>(shape.mesh, std::move(material));
+    if (shape.lowDetail)
+        renderer.SetLowDetail(shape.lowDetail, shape.lowDetailBelowPixels);
+    return renderer;
 }
 
 // Cylinders are built upright; weapons point them forward.
@@ -430,8 +464,8 @@ void DressSaw(GameObject& root)
     // The Saw turns its "Blade" child about z: the disc stands in the xy plane under it.
     Engine::Transform* blade = root.GetTransform().Find("Blade");
     GameObject& holder = blade ? blade->GetGameObject() : root;
-    AddMesh(holder, "BladeMesh", Engine::SharedPrimitives::SawBlade(0.28f, 14, 0.07f, 0.04f),
-            SolidMaterial(Palette::Steel), Vector3(0.0f), kAlongZ);
+    AddMesh(holder, "BladeMesh", SawShape(0.28f, 14, 0.07f, 0.04f), SolidMaterial(Palette::Steel),
+            Vector3(0.0f), kAlongZ);
 }
 
 void DressCannon(GameObject& root)

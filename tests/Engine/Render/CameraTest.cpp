@@ -156,6 +156,26 @@ TEST_F(CameraTest, WorldToCameraOverrideIsUsedAndReset)
     EXPECT_NEAR(camera.WorldToScreenPoint({0, 0, 0}).x, W / 2.0f, 1e-2f);
 }
 
+// What a world unit spans on screen where a point is: the span of a small step up the view
+// there, for both projections; nothing behind the camera.
+TEST_F(CameraTest, PixelsPerUnitAreWhatAStepUpTheViewSpans)
+{
+    Camera& perspective = MakeCamera({0, 12, -9}, {0, 0, 0});
+    Camera& orthographic = MakeCamera({0, 12, -9}, {0, 0, 0});
+    orthographic.SetProjection(CameraProjection::Orthographic);
+    orthographic.SetOrthographicSize(6.0f);
+    for (const Camera* camera : {&perspective, &orthographic})
+        for (const Vector3& point : {Vector3(0, 0, 0), Vector3(4, 0, 3), Vector3(-5, 1, -2)})
+        {
+            const Vector3 up = camera->GetTransform().Up() * 0.01f;
+            const float span = camera->WorldToScreenPoint(point + up).y - camera->WorldToScreenPoint(point).y;
+            EXPECT_NEAR(camera->PixelsPerUnitAt(point), span / 0.01f, 0.02f * span / 0.01f)
+                << point.x << "," << point.y << "," << point.z;
+        }
+    EXPECT_NEAR(orthographic.PixelsPerUnitAt({3, 0, 0}), H / 12.0f, 1e-3f);
+    EXPECT_EQ(perspective.PixelsPerUnitAt({0, 20, -20}), 0.0f) << "behind the camera";
+}
+
 TEST_F(CameraTest, MainIsTheMarkedCameraElseTheFirstDrawn)
 {
     EXPECT_EQ(Camera::Main(), nullptr);

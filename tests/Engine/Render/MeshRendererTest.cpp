@@ -7,6 +7,8 @@
 #include "Engine/Render/Renderer.h"
 #include "tests/Support/TestWorld.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 using namespace Engine;
 
 namespace
@@ -37,6 +39,32 @@ TEST_F(MeshRendererTest, GetMaterialGivesThisRendererItsOwnCopyOnce)
     EXPECT_EQ(b.SharedMaterial().get(), shared.get());
     EXPECT_EQ(own->Name(), "Hull");
     EXPECT_EQ(a.GetMaterial(3), nullptr);
+}
+
+// The simpler mesh is drawn only while the renderer's bounding sphere (the mesh's, scaled with
+// the object) is under its threshold on screen.
+TEST_F(MeshRendererTest, LowDetailIsDrawnOnlyBelowItsSizeOnScreen)
+{
+    auto low = Primitives::Sphere(0.5f, 0);
+    MeshRenderer& box = MakeBox(std::make_shared<Material>());
+    box.SetLowDetail(low, 10.0f); // the unit box's sphere: radius 0.866
+    const struct
+    {
+        Vector3 scale;
+        float pixelsPerUnit;
+        bool low;
+    } cases[] = {{Vector3(1.0f), 20.0f, false},      {Vector3(1.0f), 10.0f, true},
+                 {Vector3(1.0f), 11.6f, false},      {Vector3(1.0f), 11.5f, true},
+                 {{0.2f, 1.0f, 1.0f}, 20.0f, false}, {Vector3(0.5f), 20.0f, true},
+                 {Vector3(1.0f), 0.0f, true}};
+    for (const auto& c : cases)
+    {
+        const Matrix4 model = glm::scale(Matrix4(1.0f), c.scale);
+        EXPECT_EQ(box.MeshToDraw(model, c.pixelsPerUnit), c.low ? low.get() : box.GetMesh().get())
+            << c.scale.x << "," << c.scale.y << "," << c.scale.z << " at " << c.pixelsPerUnit << " px";
+    }
+    MeshRenderer& plain = MakeBox(std::make_shared<Material>());
+    EXPECT_EQ(plain.MeshToDraw(Matrix4(1.0f), 0.001f), plain.GetMesh().get()) << "no simpler mesh: the mesh";
 }
 
 TEST_F(MeshRendererTest, MaterialsKeepNamedColoursAndNumbers)

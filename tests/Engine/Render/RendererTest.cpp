@@ -289,6 +289,22 @@ TEST_F(RendererTest, TexturedAndPlainMaterialsOfEachKindDrawTheirColours)
     EXPECT_TRUE(AtWorld(camera, {-2, 1.0f, 0}).Near({0, 1, 0, 1})) << "unlit: the texture's colour exactly";
 }
 
+// A renderer far away draws its simpler mesh, the same one near by its full mesh.
+TEST_F(RendererTest, FarRenderersDrawTheirSimplerMesh)
+{
+    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+    auto fine = Primitives::Sphere(0.5f, 3), coarse = Primitives::Sphere(0.5f, 0);
+    MeshRenderer& ball = Place(fine, std::make_shared<Material>(ShaderKind::Lit, RED), Vectors::Zero);
+    ball.SetLowDetail(coarse, 8.0f);
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().triangles, fine->TriangleCount()) << "near: the full mesh";
+    EXPECT_TRUE(AtWorld(camera, Vectors::Zero).Reddish());
+    ball.GetTransform().SetPosition({0, 0, 40}); // now a few pixels across
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().triangles, coarse->TriangleCount()) << "far: the simpler mesh";
+    EXPECT_TRUE(AtWorld(camera, {0, 0, 40}).Reddish());
+}
+
 struct CullingCase
 {
     const char* name;
