@@ -1,11 +1,13 @@
 // Headless match speed: a whole match between the default fleets (game seconds per wall
-// second), and the cost of one fixed step of a crowded match.
+// second), the cost of one fixed step of a crowded match, and a balance run of the program
+// (wall and CPU per match, the forked match processes included).
 #include "Engine/Core/Random.h"
 #include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Game/Content/MatchScenes.h"
 #include "Game/Frame/HeadlessMatches.h"
+#include "Game/Frame/Program.h"
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/GameFinished.h"
 #include "Game/Match/InterfaceLinking.h"
@@ -17,9 +19,20 @@
 #include "GameModules/Frame/Services.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -147,6 +160,71 @@ void BM_CrowdedHeadlessFrame(benchmark::State& state)
     Crowded(state, Game::HeadlessMatches::FRAME_SECONDS);
 }
 BENCHMARK(BM_CrowdedHeadlessFrame)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// A balance run as designers start it: `--headless --matches N --seed 1 --jobs J`, in a
+// process of its own (as the program runs, forking one process per match). Every repetition
+// plays the same matches. The iteration time is the run's wall time per match; cpuPerMatch
+// counts user and system time of the run and of every match process it forked.
+constexpr int BALANCE_MATCHES = 150;
+
+[[nodiscard]] double Seconds(const timeval& t) noexcept
+{
+    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+}
+
+void BM_BalanceRun(benchmark::State& state)
+{
+    const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0))
+                                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    char folder[] = "/tmp/naval-balance-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+    {
+        state.SkipWithError("no temporary data folder");
+        return;
+    }
+    const std::string matches = std::to_string(BALANCE_MATCHES);
+    const std::string jobsText = std::to_string(jobs);
+    const std::vector<std::string_view> arguments{"--headless", "--matches", matches,      "--seed", "1",
+                                                  "--jobs",     jobsText,    "--data-dir", folder};
+    double cpuSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t run = ::fork();
+        if (run == 0)
+        {
+            std::ofstream sink("/dev/null");
+            ::_exit(Game::RunProgram(arguments, sink, sink));
+        }
+        int status = 0;
+        rusage usage{};
+        const bool reaped = run > 0 && ::wait4(run, &status, 0, &usage) == run;
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        if (!reaped || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("the balance run failed");
+            break;
+        }
+        // A reaped process's usage holds that of the children it waited for: the matches.
+        cpuSeconds += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        state.SetIterationTime(wall.count() / BALANCE_MATCHES);
+    }
+    std::filesystem::remove_all(folder);
+    const double played = static_cast<double>(state.iterations()) * BALANCE_MATCHES;
+    state.counters["jobs"] = jobs;
+    state.counters["cpuPerMatch_ms"] = played > 0.0 ? 1000.0 * cpuSeconds / played : 0.0;
+}
+BENCHMARK(BM_BalanceRun)
+    ->Arg(1)
+    ->Arg(0) // all cores, the program's default
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 } // namespace
 
