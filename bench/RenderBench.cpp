@@ -5,8 +5,8 @@
 // BM_MatchFrame times one drawn frame (the world's renderer and the interface's) with the GPU
 // work finished (glFinish), and reports the frame's draw calls, world and interface apart.
 // BM_MatchFrameOwnMeshes is the baseline: the same scene, the same triangles and instances, but
-// every renderer with its own copy of its mesh, as the ships were dressed before their parts
-// shared meshes; it reports the same figures.
+// every renderer with its own copy of its mesh (and of its simpler mesh), as the ships were
+// dressed before their parts shared meshes; it reports the same figures.
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
@@ -80,24 +80,31 @@ std::unique_ptr<DrawnMatch> BuildCrowdedMatch(int ships, std::string* error)
     return match;
 }
 
-// Gives every renderer its own copy of its mesh: the same geometry, nothing shared.
+std::shared_ptr<Engine::Mesh> CopyOf(const Engine::Mesh& shared)
+{
+    auto own = std::make_shared<Engine::Mesh>(shared.Name());
+    own->SetPositions(shared.Positions());
+    own->SetNormals(shared.Normals());
+    own->SetColors(shared.Colors());
+    own->SetUVs(shared.UVs());
+    own->SetIndices(shared.Indices());
+    own->SetSubMeshes(shared.SubMeshes());
+    return own;
+}
+
+// Gives every renderer its own copy of its mesh (and of its simpler mesh): the same geometry
+// and the same choice of detail, nothing shared.
 void UnshareMeshes(Engine::World& world)
 {
     std::vector<Engine::MeshRenderer*> renderers;
     world.FindObjectsOfType(renderers);
     for (Engine::MeshRenderer* renderer : renderers)
     {
-        const Engine::Mesh* shared = renderer->GetMesh().get();
-        if (!shared)
+        if (!renderer->GetMesh())
             continue;
-        auto own = std::make_shared<Engine::Mesh>(shared->Name());
-        own->SetPositions(shared->Positions());
-        own->SetNormals(shared->Normals());
-        own->SetColors(shared->Colors());
-        own->SetUVs(shared->UVs());
-        own->SetIndices(shared->Indices());
-        own->SetSubMeshes(shared->SubMeshes());
-        renderer->SetMesh(std::move(own));
+        renderer->SetMesh(CopyOf(*renderer->GetMesh()));
+        if (const auto& low = renderer->LowDetailMesh())
+            renderer->SetLowDetail(CopyOf(*low), renderer->LowDetailBelowPixels());
     }
 }
 

@@ -42,6 +42,7 @@ public:
     // `belowPixels` pixels. Null: always the mesh.
     void SetLowDetail(std::shared_ptr<Mesh> mesh, float belowPixels);
     [[nodiscard]] const std::shared_ptr<Mesh>& LowDetailMesh() const noexcept { return m_lowDetail; }
+    [[nodiscard]] float LowDetailBelowPixels() const noexcept { return m_lowDetailBelowPixels; }
     // The mesh to draw with this transform where one world unit covers `pixelsPerUnit` pixels.
     [[nodiscard]] Mesh* MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept;
 
