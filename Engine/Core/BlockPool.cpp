@@ -16,7 +16,9 @@ namespace
 {
 
 constexpr std::size_t ClassCount = LargestBlock / Granularity;
-constexpr std::size_t ChunkBytes = 16 * 1024; // carved into blocks of one size when its list runs dry
+// Carved into blocks of one size when its list runs dry: large enough that a match's growth
+// reaches the heap a few times per size, small enough that the 64 sizes hold 4 MB at most.
+constexpr std::size_t ChunkBytes = 64 * 1024;
 
 struct FreeBlock
 {

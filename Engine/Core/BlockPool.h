@@ -15,8 +15,8 @@ namespace Engine
 namespace BlockPool
 {
 
-inline constexpr std::size_t Granularity = 16;   // block sizes are multiples of this; so is their alignment
-inline constexpr std::size_t LargestBlock = 512; // larger requests go to the heap as they are
+inline constexpr std::size_t Granularity = 16;    // block sizes are multiples of this; so is their alignment
+inline constexpr std::size_t LargestBlock = 1024; // larger requests go to the heap as they are
 
 // A block of at least `size` bytes, aligned to Granularity.
 [[nodiscard]] void* Allocate(std::size_t size);

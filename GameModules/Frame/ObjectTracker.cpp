@@ -78,6 +78,12 @@ void ObjectsPool::AddNow(const Engine::Ref<Engine::Component>& someObject)
 {
     if (!someObject)
         return; // died while its addition was queued
+    if (m_objects.capacity() == 0)
+    {
+        // Room for a match's crowd of one type at once, instead of growing through it.
+        m_objects.reserve(InitialRoom);
+        m_indexOf.reserve(InitialRoom);
+    }
     if (m_indexOf.try_emplace(someObject.RawHandle().get(), m_objects.size()).second)
         m_objects.push_back(someObject);
 }

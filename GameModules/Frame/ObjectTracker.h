@@ -65,6 +65,7 @@ private:
     void NoteChange();
     void DropDestroyed();
 
+    static constexpr size_t InitialRoom = 128; // entries reserved at the first addition
     std::vector<Engine::Ref<Engine::Component>> m_objects;
     // handle -> index in m_objects, live entries; its nodes in the block pool, so that a spawn
     // registering its components allocates nothing
