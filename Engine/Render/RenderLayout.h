@@ -16,9 +16,8 @@ enum AttributeLocation : unsigned
     NormalAttribute = 1,
     ColorAttribute = 2,
     UVAttribute = 3,
-    ModelRowsAttribute = 4,  // three rows, 4 to 6
-    NormalRowsAttribute = 7, // three rows, 7 to 9
-    InstanceColorAttribute = 10,
+    ModelRowsAttribute = 4, // three rows, 4 to 6
+    InstanceColorAttribute = 7,
 };
 
 struct MeshVertex
@@ -32,13 +31,12 @@ struct MeshVertex
 // One instance of a mesh, as its per-instance attributes.
 struct InstanceData
 {
-    Vector4 modelRows[3];  // the model matrix's top three rows: an affine transform
-    Vector4 normalRows[3]; // rows of the inverse transpose of its 3x3 part (w unused)
+    Vector4 modelRows[3]; // the model matrix's top three rows: an affine transform
     Vector4 color;
 
     [[nodiscard]] static InstanceData From(const Matrix4& model, const Color& color) noexcept;
 };
-static_assert(sizeof(InstanceData) == 7 * sizeof(Vector4), "the instance attributes' stride");
+static_assert(sizeof(InstanceData) == 4 * sizeof(Vector4), "the instance attributes' stride");
 
 // Particles and lines: already in world space, one colour per vertex (8 bits a channel, as
 // the screen has them).

@@ -48,10 +48,7 @@ layout(location = 3) in vec2 a_uv;
 layout(location = 4) in vec4 i_model0; // the model matrix's rows (an affine transform)
 layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
-layout(location = 7) in vec3 i_normal0; // the normal matrix's rows
-layout(location = 8) in vec3 i_normal1;
-layout(location = 9) in vec3 i_normal2;
-layout(location = 10) in vec4 i_color;
+layout(location = 7) in vec4 i_color;
 uniform mat4 u_viewProjection;
 uniform float u_time;
 uniform vec3 u_wave; // height, length, speed
@@ -70,7 +67,16 @@ void main()
     vec4 p = vec4(a_position, 1.0);
     vec4 world = vec4(dot(i_model0, p), dot(i_model1, p), dot(i_model2, p), 1.0);
 #ifndef UNLIT
-    vec3 normal = normalize(vec3(dot(i_normal0, a_normal), dot(i_normal1, a_normal), dot(i_normal2, a_normal)));
+    // Normals go through the inverse transpose, so that scaled and sheared shapes keep them
+    // square to their faces. Up to a factor (the determinant, whose sign the last line puts
+    // back) it is the matrix of the columns' cross products: no inverse per vertex, and a
+    // shape scaled flat keeps the normal of its face.
+    vec3 c0 = vec3(i_model0.x, i_model1.x, i_model2.x);
+    vec3 c1 = vec3(i_model0.y, i_model1.y, i_model2.y);
+    vec3 c2 = vec3(i_model0.z, i_model1.z, i_model2.z);
+    vec3 c12 = cross(c1, c2);
+    vec3 normal = normalize((a_normal.x * c12 + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1)) *
+                            sign(dot(c0, c12)));
 #endif
 #ifdef WATER
     // Two travelling sine waves across the sea; the height is their sum, the normal its slope.
