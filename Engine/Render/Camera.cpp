@@ -144,15 +144,24 @@ Ray Camera::ScreenPointToRay(const Vector2& pixel) const noexcept
     return {origin, glm::normalize(end - origin)};
 }
 
-Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept
+Vector3 ScreenMapping::WorldToScreenPoint(const Vector3& world) const noexcept
 {
-    const Matrix4 view = WorldToCameraMatrix();
     const Vector4 viewPoint = view * Vector4(world, 1.0f);
-    const Vector4 clip = ProjectionMatrix() * viewPoint;
-    const Rect r = PixelRect();
+    const Vector4 clip = projection * viewPoint;
+    const Rect& r = pixels;
     const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     const Vector2 ndc(clip.x / w, clip.y / w);
     return {r.x + (ndc.x + 1.0f) * 0.5f * r.width, r.y + (ndc.y + 1.0f) * 0.5f * r.height, -viewPoint.z};
+}
+
+ScreenMapping Camera::CurrentScreenMapping() const noexcept
+{
+    return {WorldToCameraMatrix(), ProjectionMatrix(), PixelRect()};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const noexcept
+{
+    return CurrentScreenMapping().WorldToScreenPoint(world);
 }
 
 float Camera::PixelsPerUnitAt(const Vector3& world) const noexcept

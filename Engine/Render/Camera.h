@@ -32,6 +32,18 @@ namespace Engine
 
 class Camera;
 
+// A camera's world-to-screen conversion as its matrices and viewport stand, worked out once
+// for loops over many points of one view (Camera::ScreenMapping).
+struct ScreenMapping
+{
+    Matrix4 view;       // world to camera
+    Matrix4 projection; // camera to clip
+    Rect pixels;        // the viewport in screen pixels
+
+    // As Camera::WorldToScreenPoint, to the bit.
+    [[nodiscard]] Vector3 WorldToScreenPoint(const Vector3& world) const noexcept;
+};
+
 // Handlers called with each camera around its render, in the order added. Safe to add or
 // remove handlers from inside a handler (additions run from the next render on).
 class CameraCallbackList
@@ -127,6 +139,8 @@ public:
     [[nodiscard]] Ray ScreenPointToRay(const Vector2& pixel) const noexcept;
     // x, y: screen pixels; z: distance in front of the camera in world units (negative behind).
     [[nodiscard]] Vector3 WorldToScreenPoint(const Vector3& world) const noexcept;
+    // The current matrices and viewport, for converting many points while the camera stays.
+    [[nodiscard]] ScreenMapping CurrentScreenMapping() const noexcept;
     // The world point at screen pixel (x, y) and distance z in front of the camera.
     [[nodiscard]] Vector3 ScreenToWorldPoint(const Vector3& screen) const noexcept;
     // Pixels that one world unit at `world` spans on screen (up the view); 0 behind the camera.

@@ -29,12 +29,12 @@ void MatchCameraFraming::LateUpdate()
 
 float MatchCameraFraming::LowestViewportY() const
 {
-    const auto* camera = GetComponent<Engine::Camera>();
+    const Engine::ScreenMapping camera = GetComponent<Engine::Camera>()->CurrentScreenMapping();
     const float height = std::max(1, Engine::Screen::Height());
     float lowest = std::numeric_limits<float>::max();
     for (const Engine::Vector3& point : mustShow)
     {
-        const Engine::Vector3 screen = camera->WorldToScreenPoint(point);
+        const Engine::Vector3 screen = camera.WorldToScreenPoint(point);
         // Behind the camera counts as far below the screen: the camera must go back.
         lowest = std::min(lowest, screen.z > 0.0f ? screen.y / height : -1e6f);
     }
@@ -68,12 +68,12 @@ bool MatchCameraFraming::PlaceAt(float height)
         (LowestViewportY() < bottomMargin ? front : back) = along;
     }
     place(back);
-    const auto* camera = GetComponent<Engine::Camera>();
+    const Engine::ScreenMapping camera = GetComponent<Engine::Camera>()->CurrentScreenMapping();
     const float width = std::max(1, Engine::Screen::Width());
     const float screenHeight = std::max(1, Engine::Screen::Height());
     for (const Engine::Vector3& point : mustShow)
     {
-        const Engine::Vector3 screen = camera->WorldToScreenPoint(point);
+        const Engine::Vector3 screen = camera.WorldToScreenPoint(point);
         const float x = screen.x / width;
         const float y = screen.y / screenHeight;
         if (screen.z <= 0.0f || x < sideMargin || x > 1.0f - sideMargin || y > 1.0f - topMargin)

@@ -131,6 +131,39 @@ TEST_F(CameraTest, ScreenDepthIsTheDistanceInFrontOfTheCamera)
     EXPECT_GT(camera.WorldToScreenPoint({0, 1, 7}).y, H / 2.0f);
 }
 
+// A mapping taken once answers what the camera answers, to the bit, with its overrides; it is
+// a snapshot: once the camera moves, a new one is needed.
+TEST_F(CameraTest, AScreenMappingConvertsExactlyAsTheCameraDidWhenTaken)
+{
+    Camera& camera = MakeCamera({4, 7, -9}, {0, 0, 2});
+    const Vector3 points[] = {{0, 0, 2}, {-3, 0.5f, 11}, {6, 2, -1}, {4, 7, -30}};
+    const auto expectSame = [&](const ScreenMapping& mapping, const char* what)
+    {
+        for (const Vector3& point : points)
+        {
+            const Vector3 direct = camera.WorldToScreenPoint(point);
+            const Vector3 mapped = mapping.WorldToScreenPoint(point);
+            EXPECT_EQ(mapped.x, direct.x) << what;
+            EXPECT_EQ(mapped.y, direct.y) << what;
+            EXPECT_EQ(mapped.z, direct.z) << what;
+        }
+    };
+    for (const CameraProjection projection : {CameraProjection::Perspective, CameraProjection::Orthographic})
+    {
+        camera.SetProjection(projection);
+        expectSame(camera.CurrentScreenMapping(), "computed matrices");
+    }
+    camera.SetWorldToCameraOverride(glm::translate(camera.ComputedWorldToCameraMatrix(), Vector3(3, 0, 0)));
+    camera.SetViewport({0.25f, 0.0f, 0.5f, 1.0f});
+    expectSame(camera.CurrentScreenMapping(), "override and viewport");
+
+    camera.ResetWorldToCamera();
+    const ScreenMapping before = camera.CurrentScreenMapping();
+    camera.GetTransform().SetPosition({-2, 9, -12});
+    EXPECT_NE(before.WorldToScreenPoint(points[1]).x, camera.WorldToScreenPoint(points[1]).x);
+    expectSame(camera.CurrentScreenMapping(), "after the move");
+}
+
 // The mirror of a flipped view: projection times scale(-1, 1, 1). Rays must follow it, and
 // resetting must give the computed matrix back.
 TEST_F(CameraTest, ProjectionOverrideMirrorsRaysAndResets)
