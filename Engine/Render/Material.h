@@ -3,6 +3,7 @@
 // and number properties that components may change at run time (side colours, water tuning).
 // Materials are shared between renderers; `MeshRenderer::GetMaterial` makes a renderer's own copy.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Math.h"
 
 #include <memory>
@@ -36,7 +37,11 @@ public:
     explicit Material(ShaderKind kind = ShaderKind::Lit, Color color = Color::White(),
                       std::string name = "Material");
 
-    [[nodiscard]] std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+    // In the block pool: a ship spawned in a window clones its side's materials.
+    [[nodiscard]] std::shared_ptr<Material> Clone() const
+    {
+        return std::allocate_shared<Material>(PoolAllocator<Material>(), *this);
+    }
 
     [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
     [[nodiscard]] ShaderKind Kind() const noexcept { return m_kind; }

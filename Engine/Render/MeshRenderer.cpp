@@ -48,7 +48,7 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, int slo
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials)
 {
-    m_materials = std::move(materials);
+    m_materials.assign(std::make_move_iterator(materials.begin()), std::make_move_iterator(materials.end()));
     m_own.assign(m_materials.size(), false);
 }
 

@@ -53,8 +53,9 @@ private:
     std::shared_ptr<Mesh> m_mesh;
     std::shared_ptr<Mesh> m_lowDetail;
     float m_lowDetailBelowPixels = 0.0f;
-    std::vector<std::shared_ptr<Material>> m_materials;
-    std::vector<bool> m_own; // per slot: the material is this renderer's copy
+    // Pooled: every ship part spawned in a window has its renderer.
+    std::vector<std::shared_ptr<Material>, PoolAllocator<std::shared_ptr<Material>>> m_materials;
+    std::vector<bool, PoolAllocator<bool>> m_own; // per slot: the material is this renderer's copy
     bool m_visible = true;
 };
 

@@ -102,7 +102,7 @@ private:
     void RunEmission(float from, float to);
 
     ParticleSettings m_settings;
-    std::vector<Particle> m_particles;
+    std::vector<Particle, PoolAllocator<Particle>> m_particles; // pooled: effects come and go
     RandomGenerator m_random;
     float m_cycleTime = 0.0f; // seconds into the current cycle
     float m_emitCarry = 0.0f; // fraction of a particle owed by continuous emission

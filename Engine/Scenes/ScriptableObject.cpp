@@ -13,10 +13,18 @@ namespace Engine
 namespace
 {
 
+// Looks strings up by string_view without making a std::string.
+struct PathHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Registry
 {
     std::unordered_map<std::string, ScriptableObjects::Factory> factories;
-    std::unordered_map<std::string, std::shared_ptr<ScriptableObject>> loaded;
+    // Transparent: loading an asset already loaded (a styled polygon per spawned ship) allocates nothing.
+    std::unordered_map<std::string, std::shared_ptr<ScriptableObject>, PathHash, std::equal_to<>> loaded;
     std::unordered_set<std::string> reported; // paths whose failure was logged
     std::unordered_set<std::string> loading;  // paths being read: catches assets that refer to themselves
 };
@@ -61,9 +69,9 @@ std::shared_ptr<ScriptableObject> ScriptableObjects::Create(const nlohmann::json
 std::shared_ptr<ScriptableObject> ScriptableObjects::LoadAny(std::string_view path)
 {
     Registry& registry = GetRegistry();
-    const std::string key(path);
-    if (auto it = registry.loaded.find(key); it != registry.loaded.end())
+    if (auto it = registry.loaded.find(path); it != registry.loaded.end())
         return it->second;
+    const std::string key(path);
     if (!registry.loading.insert(key).second)
     {
         ReportOnce(path, "asset \"" + key + "\" refers to itself");

@@ -63,6 +63,14 @@ template <class Handler, class Call> void Send(const Ref<GameObject>& target, Ca
 
 } // namespace
 
+EventSystem::EventSystem(World& world) : m_world(&world)
+{
+    // Room for a match's interface from the start, so the first press of a match grows nothing.
+    m_raycastCanvases.reserve(16);
+    m_raycastGraphics.reserve(512);
+    m_topHits.reserve(64);
+}
+
 void EventSystem::EarlyUpdate()
 {
     const Input* input = m_world->FindSystem<Input>();

@@ -30,7 +30,7 @@ public:
     // Travel in pixels past which a press becomes a drag.
     static constexpr float DRAG_THRESHOLD = 10.0f;
 
-    explicit EventSystem(World& world) : m_world(&world) {}
+    explicit EventSystem(World& world);
 
     [[nodiscard]] static EventSystem& Instance() { return World::Current().GetSystem<EventSystem>(); }
 
