@@ -53,7 +53,7 @@ void ParticleSystem::Play(bool withChildren)
     m_emitting = true;
     if (withChildren)
     {
-        std::vector<ParticleSystem*> children;
+        std::vector<ParticleSystem*, PoolAllocator<ParticleSystem*>> children; // pooled: every effect plays
         GetGameObject().GetComponentsInChildren(children, true);
         for (ParticleSystem* child : children)
             if (child != this)
@@ -69,7 +69,7 @@ void ParticleSystem::Stop(bool withChildren, bool clear)
         Clear();
     if (withChildren)
     {
-        std::vector<ParticleSystem*> children;
+        std::vector<ParticleSystem*, PoolAllocator<ParticleSystem*>> children;
         GetGameObject().GetComponentsInChildren(children, true);
         for (ParticleSystem* child : children)
             if (child != this)
