@@ -62,23 +62,28 @@ void Refill(Pools& pools, std::size_t sizeClass)
 
 #ifdef NAVAL_BLOCKS_FROM_HEAP
 
+// The same accounting as the pool's: only blocks the pool would have held are counted.
 void* Allocate(std::size_t size)
 {
+    void* block = ::operator new(size == 0 ? 1 : size);
+    if (size > LargestBlock)
+        return block;
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
-    void* block = ::operator new(size == 0 ? 1 : size);
     ++pools.stats.blocksInUse;
     ++pools.stats.blocksHeld;
     return block;
 }
 
-void Release(void* block, std::size_t) noexcept
+void Release(void* block, std::size_t size) noexcept
 {
     if (!block)
         return;
+    ::operator delete(block);
+    if (size > LargestBlock)
+        return;
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
-    ::operator delete(block);
     --pools.stats.blocksInUse;
     --pools.stats.blocksHeld;
 }
