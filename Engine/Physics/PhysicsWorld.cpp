@@ -333,6 +333,17 @@ Simulation::Simulation(World& world)
     : m_world(world), m_dispatcher(&m_configuration),
       m_dynamics(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
 {
+    // Room for a crowded match from the start: a steady step never grows these lists.
+    m_bodies.reserve(1024);
+    m_shapes.reserve(2048);
+    m_joints.reserve(512);
+    m_touches.reserve(1024);
+    m_pairs.reserve(1024);
+    m_nextPairs.reserve(1024);
+    m_events.reserve(512);
+    m_points.reserve(2048);
+    m_deferredExits.reserve(64);
+    m_nestedScratch.reserve(256);
     m_layerCollides.fill(0xFFFFFFFFu);
     m_filter = std::make_unique<OverlapFilter>(*this);
     m_dynamics.getPairCache()->setOverlapFilterCallback(m_filter.get());
