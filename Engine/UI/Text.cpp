@@ -156,7 +156,8 @@ TextLayout Text::Layout() const
 
     // Tokens: glyphs, sprites, and line breaks (code point '\n').
     const std::u32string text = DecodeUtf8(m_text);
-    std::vector<Token> tokens;
+    // Pooled scratch lists: a text that changes in a frame lays itself out again.
+    std::vector<Token, PoolAllocator<Token>> tokens;
     for (size_t i = 0; i < text.size();)
     {
         int spriteIndex = -1;
@@ -174,8 +175,9 @@ TextLayout Text::Layout() const
     }
 
     // Greedy word wrapping: a word that does not fit starts a new line, unless it is the first.
-    std::vector<std::vector<size_t>> lines(1);
-    std::vector<float> widths(1, 0.0f);
+    using Indices = std::vector<size_t, PoolAllocator<size_t>>;
+    std::vector<Indices, PoolAllocator<Indices>> lines(1);
+    std::vector<float, PoolAllocator<float>> widths(1, 0.0f);
     float pen = 0.0f;
     auto endLine = [&]
     {
