@@ -13,6 +13,8 @@
 // Counted per frame, for each mode and seed:
 //   allocs/frame, maxAllocs, zeroFrames  operator new (every form) made by any code: the mean,
 //                                        the worst frame and the share of frames with none
+//                                        (windowed, this includes the LLVM inside Mesa's
+//                                        llvmpipe when it compiles a shader)
 //   heapCalls/frame, maxHeapCalls        every C heap call (malloc, calloc, realloc, aligned),
 //                                        those under operator new included: also Bullet's own
 //                                        allocator, and windowed the GL driver's
