@@ -266,7 +266,13 @@ struct Renderer::GpuState
     }
 };
 
-Renderer::Renderer(World& world) : m_world(world) {}
+Renderer::Renderer(World& world) : m_world(world)
+{
+    // Room for a crowded match: registering what a spawn brings never grows these lists.
+    m_meshRenderers.reserve(4096);
+    m_particleSystems.reserve(256);
+    m_particleOrder.reserve(256);
+}
 
 Renderer::~Renderer() = default;
 
