@@ -46,7 +46,12 @@ public:
 
 } // namespace
 
-SweepBroadphase::SweepBroadphase() = default;
+SweepBroadphase::SweepBroadphase()
+{
+    // Room for a crowded match: a spawn's colliders enter without growing the lists.
+    m_proxies.reserve(2048);
+    m_sorted.reserve(2048);
+}
 
 SweepBroadphase::~SweepBroadphase() = default;
 
