@@ -4,7 +4,6 @@
 #include "Engine/Render/Primitives.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <mutex>
 
@@ -42,7 +41,9 @@ Cache& TheCache()
     return cache;
 }
 
-std::shared_ptr<Mesh> Get(const Key& key, const std::function<std::shared_ptr<Mesh>()>& build)
+// A template, not a std::function: the builders' captures would cost a heap block on every
+// ask, and almost every ask finds its mesh built already.
+template <class Build> std::shared_ptr<Mesh> Get(const Key& key, Build&& build)
 {
     Cache& cache = TheCache();
     const std::lock_guard lock(cache.mutex);
