@@ -56,7 +56,7 @@ public:
         StrokeSettings stroke;
         ShadowSettings shadow;
         VerticesSettings vertices;
-        std::vector<ShapeGenerator::Corner> corners;
+        ShapeGenerator::CornerList corners;
         Vector2 size{0.0f};
 
         Key() = default;

@@ -21,25 +21,29 @@ void ReportShortList(const ProceduralPolygon& polygon, const char* what, size_t 
 
 void CornersStyle::ApplyTo(ProceduralPolygon& polygon) const
 {
-    std::vector<ShapeGenerator::Corner> corners(polygon.corners().begin(), polygon.corners().end());
-    if (cornersColors.size() < corners.size())
-        ReportShortList(polygon, "colours", cornersColors.size(), corners.size());
-    for (size_t i = 0; i < corners.size() && i < cornersColors.size(); ++i)
-        corners[i].color = cornersColors[i];
-    polygon.SetCorners(std::move(corners));
+    if (cornersColors.size() < polygon.corners().size())
+        ReportShortList(polygon, "colours", cornersColors.size(), polygon.corners().size());
+    polygon.EditCorners(
+        [this](std::span<ShapeGenerator::Corner> corners)
+        {
+            for (size_t i = 0; i < corners.size() && i < cornersColors.size(); ++i)
+                corners[i].color = cornersColors[i];
+        });
 }
 
 void RoundingStyle::ApplyTo(ProceduralPolygon& polygon) const
 {
-    std::vector<ShapeGenerator::Corner> corners(polygon.corners().begin(), polygon.corners().end());
-    if (cornersRoundings.size() < corners.size())
-        ReportShortList(polygon, "roundings", cornersRoundings.size(), corners.size());
-    for (size_t i = 0; i < corners.size() && i < cornersRoundings.size(); ++i)
-    {
-        corners[i].isPercentValue = cornersRoundings[i].isPercentage;
-        corners[i].value = cornersRoundings[i].value;
-    }
-    polygon.SetCorners(std::move(corners));
+    if (cornersRoundings.size() < polygon.corners().size())
+        ReportShortList(polygon, "roundings", cornersRoundings.size(), polygon.corners().size());
+    polygon.EditCorners(
+        [this](std::span<ShapeGenerator::Corner> corners)
+        {
+            for (size_t i = 0; i < corners.size() && i < cornersRoundings.size(); ++i)
+            {
+                corners[i].isPercentValue = cornersRoundings[i].isPercentage;
+                corners[i].value = cornersRoundings[i].value;
+            }
+        });
 }
 
 void ProceduralPolygonStyle::ApplyTo(ProceduralPolygon& polygon) const

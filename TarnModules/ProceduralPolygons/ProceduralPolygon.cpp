@@ -14,6 +14,9 @@ namespace TarnModules::ProceduralPolygons
 ProceduralPolygon::ProceduralPolygon()
 {
     SetRaycastTarget(false);
+    // From a list made once: a polygon is made with every ship's cost label, mid-match.
+    static const std::vector<ShapeGenerator::Corner> defaults = defaultCorners();
+    m_corners.assign(defaults.begin(), defaults.end());
 }
 
 ProceduralPolygon::~ProceduralPolygon()
@@ -68,9 +71,9 @@ void ProceduralPolygon::SetSourceImage(std::optional<Engine::Sprite> sprite)
     MarkDirty();
 }
 
-void ProceduralPolygon::SetCorners(std::vector<ShapeGenerator::Corner> corners)
+void ProceduralPolygon::SetCorners(std::span<const ShapeGenerator::Corner> corners)
 {
-    m_corners = std::move(corners);
+    m_corners.assign(corners.begin(), corners.end());
     SetVerticesDirty();
 }
 

@@ -41,7 +41,14 @@ public:
     void SetShadowSettings(const ShadowSettings& settings);
     void SetVerticesSettings(const VerticesSettings& settings);
     void SetSourceImage(std::optional<Engine::Sprite> sprite);
-    void SetCorners(std::vector<ShapeGenerator::Corner> corners);
+    // Copies the corners into the polygon's own list, which keeps its room.
+    void SetCorners(std::span<const ShapeGenerator::Corner> corners);
+    // Changes the corners in place (a style recolouring or rounding them), then rebuilds.
+    template <class Edit> void EditCorners(Edit&& edit)
+    {
+        edit(std::span<ShapeGenerator::Corner>(m_corners));
+        SetVerticesDirty();
+    }
     void MarkDirty();
     void ValidateParameters();
 
@@ -64,7 +71,7 @@ private:
     ShadowSettings m_shadow;
     VerticesSettings m_vertices;
     std::optional<Engine::Sprite> m_sourceImage;
-    std::vector<ShapeGenerator::Corner> m_corners = defaultCorners();
+    ShapeGenerator::CornerList m_corners; // the default four until set
     std::optional<MeshGenerator::Key> m_key;
     MeshGenerator::Key m_candidate;         // rebuilt in place each time, so asking allocates nothing
     std::optional<uint32_t> m_reportedHash; // the failed key last logged, so a failure is logged once

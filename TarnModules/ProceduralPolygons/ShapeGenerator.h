@@ -5,6 +5,7 @@
 // Only convex polygons whose corners run clockwise (x right, y up) have an outline.
 // Coordinates are local units relative to the centre of the polygon's rectangle.
 
+#include "Engine/Core/BlockPool.h"
 #include "TarnModules/ProceduralPolygons/PolygonSettings.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
         friend bool operator==(const Corner& a, const Corner& b) noexcept { return a.Equals(b); }
         [[nodiscard]] uint32_t Hash() const noexcept;
     };
+    // A polygon's corners, in the block pool: polygons come and go with the ships' labels.
+    using CornerList = std::vector<Corner, Engine::PoolAllocator<Corner>>;
 
     struct Vertex
     {

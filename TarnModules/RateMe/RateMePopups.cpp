@@ -155,7 +155,7 @@ ProceduralPolygons::ProceduralPolygon& AddRounded(GameObject& object, const Colo
          {Vector2{0.0f, 0.0f}, Vector2{0.0f, 1.0f}, Vector2{1.0f, 1.0f}, Vector2{1.0f, 0.0f}})
         corners.push_back(
             ShapeGenerator::Corner::Create(Vector2{0.0f}, anchor, radius, false, Color::White()));
-    polygon.SetCorners(std::move(corners));
+    polygon.SetCorners(corners);
     polygon.SetBodySettings(BodySettings::Colored(color));
     StrokeSettings strokeSettings = StrokeSettings::WithoutStroke();
     if (stroke > 0.0f)
