@@ -38,7 +38,9 @@ TEST(BlockPoolTest, AReleasedBlockIsTheNextOfItsSizeAndEveryBlockIsAccountedFor)
     BlockPool::Release(a, 24);
     void* again = BlockPool::Allocate(17);
     if (BlocksAreReused)
+    {
         EXPECT_EQ(again, a);
+    }
     void* otherSize = BlockPool::Allocate(100);
     EXPECT_NE(otherSize, a);
 
@@ -91,7 +93,9 @@ TEST_F(BlockPoolObjectTest, AnObjectInADespawnedOnesMemoryStartsAsNewWithItsOwnH
     GameObject& second = GameObject::Create("Cannonball");
     Projectile& fresh = second.AddComponent<Projectile>();
     if (BlocksAreReused)
+    {
         EXPECT_EQ(static_cast<const void*>(&fresh), usedMemory); // the pool handed the same block out again
+    }
     EXPECT_EQ(fresh.damage, 3.0f);
     EXPECT_FALSE(fresh.hit);
     EXPECT_TRUE(fresh.touched.empty());
