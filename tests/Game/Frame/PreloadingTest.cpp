@@ -1,6 +1,7 @@
 #include "Game/Frame/Preloading.h"
 
 #include "Engine/Core/World.h"
+#include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Tween/Tween.h"
 #include "Game/Frame/InitializationBehaviour.h"
 #include "Game/Frame/ObjectTrackerDebugInfo.h"
@@ -14,8 +15,9 @@
 #include "GameModules/Frame/SessionTracker.h"
 #include "GameModules/Online/NetworkManager.h"
 #include "GameModules/Storage/IStorage.h"
-#include "tests/Support/TestWorld.h"
+#include "TarnModules/EventsManager/EventDatabase.h"
 #include "TarnModules/RateMe/RateMe.h"
+#include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,14 @@ using namespace Game;
 class PreloadingTest : public Testing::WorldTest
 {
 protected:
-    ~PreloadingTest() override { Services::Clear(); }
+    ~PreloadingTest() override
+    {
+        // Each test starts a new run: the rate-me module is made anew by its step.
+        TarnModules::RateMe::RateMe::Shutdown();
+        TarnModules::EventsManager::EventDatabase::UnloadAllInstances();
+        Engine::PlayerPrefs::DeleteAll();
+        Services::Clear();
+    }
 
     std::vector<std::string> KeptObjectNames()
     {
