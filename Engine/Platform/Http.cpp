@@ -13,6 +13,7 @@ namespace
 {
 
 HttpLimits g_limits;
+constexpr const char* OFFLINE_ERROR = "offline: a forked copy leaves the network to its parent";
 std::filesystem::path g_extraCaFile;
 
 void InitializeCurlOnce()
@@ -64,6 +65,8 @@ HttpClient::HttpClient(World&)
 
 HttpClient::~HttpClient()
 {
+    if (m_offline)
+        return; // nothing of the network is ours
     // Unfinished requests abandon their waiting tasks, as the scheduler does with its own.
     for (auto& transfer : m_transfers)
         curl_multi_remove_handle(static_cast<CURLM*>(m_multi), transfer->easy);
@@ -95,6 +98,13 @@ Task<HttpResponse> HttpClient::Send(HttpRequest request)
 {
     auto transfer = std::make_unique<Transfer>();
     Task<HttpResponse> task = transfer->completion.GetTask();
+    if (m_offline)
+    {
+        transfer->response.networkError = true;
+        transfer->response.error = OFFLINE_ERROR;
+        transfer->completion.SetResult(std::move(transfer->response));
+        return task;
+    }
     if (request.method != "GET" && request.method != "POST")
     {
         transfer->response.networkError = true;
@@ -158,6 +168,28 @@ void HttpClient::Finish(Transfer& transfer, int code)
         response.httpError = true;
         response.error = "HTTP error " + std::to_string(response.status);
     }
+}
+
+void HttpClient::GoOffline()
+{
+    if (m_offline)
+        return;
+    m_offline = true;
+    // The handles and the connection cache stay as they are, never cleaned up: cleaning up
+    // would close the parent's TLS sessions with a goodbye on its sockets.
+    m_multi = nullptr;
+    std::vector<std::unique_ptr<Transfer>> waiting = std::move(m_transfers);
+    m_transfers.clear();
+    for (auto& transfer : waiting)
+    {
+        transfer->easy = nullptr;
+        transfer->response = {};
+        transfer->response.networkError = true;
+        transfer->response.error = OFFLINE_ERROR;
+    }
+    // Resumed callers may send again: those requests are answered at once.
+    for (auto& transfer : waiting)
+        transfer->completion.SetResult(std::move(transfer->response));
 }
 
 void HttpClient::EarlyUpdate()

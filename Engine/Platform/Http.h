@@ -66,6 +66,12 @@ public:
     [[nodiscard]] int Order() const override { return -100; }
     [[nodiscard]] size_t PendingCount() const noexcept { return m_transfers.size(); }
 
+    // For a forked copy of the process, whose transfers and open connections are the
+    // parent's: lets go of them without a byte sent or a socket closed on them, fails the
+    // requests that were waiting, and answers every later one at once as a network error.
+    void GoOffline();
+    [[nodiscard]] bool IsOffline() const noexcept { return m_offline; }
+
     // For every later request of every client.
     static void SetLimits(const HttpLimits& limits);
     [[nodiscard]] static const HttpLimits& Limits();
@@ -78,6 +84,7 @@ private:
     void Finish(Transfer& transfer, int code);
 
     void* m_multi = nullptr; // CURLM
+    bool m_offline = false;
     std::vector<std::unique_ptr<Transfer>> m_transfers;
     std::vector<std::unique_ptr<Transfer>> m_finished; // reused every frame
 };

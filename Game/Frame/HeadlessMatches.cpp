@@ -5,6 +5,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Core/World.h"
 #include "Engine/Platform/HeadlessBackend.h"
+#include "Engine/Platform/Http.h"
 #include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Scenes/SceneManager.h"
@@ -359,6 +360,9 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int 
                 // The match is local; the realtime connection stays the parent's.
                 if (auto* session = Engine::World::Current().FindSystem<Realtime::NetworkSession>())
                     session->Client().AbandonTransport();
+                // So are the backend's connections: a match sends no request of its own.
+                if (auto* http = Engine::World::Current().FindSystem<Engine::HttpClient>())
+                    http->GoOffline();
                 Engine::Random::Seed(MatchSeed(runSeed, next + 1));
                 WorkerResult result;
                 try

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -173,6 +179,76 @@ TEST_F(HttpTest, TlsPeersAreVerifiedAgainstTheSystemRootsAndTheExtraAuthority)
     const Testing::SelfSignedCertificate elsewhere(other.Path(), "example.invalid");
     Engine::HttpClient::SetExtraCaFile(elsewhere.certFile);
     EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("https", "/"), {}, {}, {}})).networkError);
+}
+
+// A forked copy (a balance run's match) must leave the parent's transfers and connections
+// alone: it fails what it inherited, sends nothing of its own, and the parent still gets its
+// answer.
+TEST_F(HttpTest, AForkedCopyGoneOfflineLeavesTheParentsTransfersAlone)
+{
+    LocalServer local(std::make_unique<httplib::Server>());
+    std::atomic<bool> slowArrived = false;
+    std::mutex pathsMutex;
+    std::vector<std::string> paths;
+    local.Server().set_logger(
+        [&](const httplib::Request& req, const httplib::Response&)
+        {
+            std::lock_guard lock(pathsMutex);
+            paths.push_back(req.path);
+        });
+    local.Server().Get("/slow",
+                       [&](const httplib::Request&, httplib::Response& res)
+                       {
+                           slowArrived = true;
+                           std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                           res.set_content("parent's", "text/plain");
+                       });
+    local.Server().Get("/child", [](const httplib::Request&, httplib::Response& res)
+                       { res.set_content("child's", "text/plain"); });
+
+    const Engine::Task<Engine::HttpResponse> slow =
+        Engine::Http::Send({"GET", local.Url("http", "/slow"), {}, {}, {}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!slowArrived && std::chrono::steady_clock::now() < deadline)
+    {
+        RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(slowArrived) << "the request is on its way before the fork";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Exit codes say which check failed; nothing of the test framework runs here.
+        Engine::HttpClient& http = World().GetSystem<Engine::HttpClient>();
+        http.GoOffline();
+        if (!slow.IsCompleted() || !slow.Result().networkError || slow.Result().error.find("offline") != 0)
+            ::_exit(2);
+        const Engine::Task<Engine::HttpResponse> own =
+            http.Send({"GET", local.Url("http", "/child"), {}, {}, {}});
+        if (!own.IsCompleted() || !own.Result().networkError)
+            ::_exit(3);
+        for (int i = 0; i < 100; ++i) // frames, as a match would run: the poll finds nothing to do
+        {
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::_exit(http.PendingCount() == 0 ? 0 : 4);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: the inherited request was not failed, 3: the copy sent, 4: left pending";
+
+    const Engine::HttpResponse answer = Await(slow);
+    EXPECT_TRUE(answer.Succeeded()) << answer.error;
+    EXPECT_EQ(answer.body, "parent's");
+    EXPECT_TRUE(Await(Engine::Http::Send({"GET", local.Url("http", "/child"), {}, {}, {}})).Succeeded())
+        << "the parent is still online";
+    std::lock_guard lock(pathsMutex);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/slow", "/child"})) << "only the parent's requests arrived";
 }
 
 } // namespace
