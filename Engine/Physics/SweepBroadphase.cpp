@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Engine::PhysicsDetail
 {
 
@@ -29,6 +33,20 @@ namespace
            minA.z() <= maxB.z() && minB.z() <= maxA.z();
 }
 
+// The same test on all three axes at once, without a branch per axis: the sweep meets many
+// boxes that share its own axis and no other.
+[[nodiscard]] inline bool OverlapAtOnce(const btVector3& minA, const btVector3& maxA, const btVector3& minB,
+                                        const btVector3& maxB) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(minA.m_floats), _mm_loadu_ps(maxB.m_floats)),
+                                 _mm_cmple_ps(_mm_loadu_ps(minB.m_floats), _mm_loadu_ps(maxA.m_floats)));
+    return (_mm_movemask_ps(ok) & 7) == 7;
+#else
+    return Overlap(minA, maxA, minB, maxB);
+#endif
+}
+
 [[nodiscard]] bool Overlap(const btBroadphaseProxy& a, const btBroadphaseProxy& b) noexcept
 {
     return Overlap(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
@@ -51,6 +69,8 @@ SweepBroadphase::SweepBroadphase()
     // Room for a crowded match: a spawn's colliders enter without growing the lists.
     m_proxies.reserve(2048);
     m_sorted.reserve(2048);
+    m_lows.reserve(2048);
+    m_boxes.reserve(2048);
 }
 
 SweepBroadphase::~SweepBroadphase() = default;
@@ -157,34 +177,47 @@ void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher)
 {
     PickAxis();
     const int axis = m_axis;
+    const size_t count = m_sorted.size();
+    m_lows.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_lows[i] = m_sorted[i]->m_aabbMin[axis];
     // Insertion sort: boxes move a little each step, so this is close to one pass.
-    for (size_t i = 1; i < m_sorted.size(); ++i)
+    for (size_t i = 1; i < count; ++i)
     {
         Proxy* moving = m_sorted[i];
-        const float low = moving->m_aabbMin[axis];
+        const float low = m_lows[i];
         size_t j = i;
-        for (; j > 0 && m_sorted[j - 1]->m_aabbMin[axis] > low; --j)
+        for (; j > 0 && m_lows[j - 1] > low; --j)
+        {
             m_sorted[j] = m_sorted[j - 1];
+            m_lows[j] = m_lows[j - 1];
+        }
         m_sorted[j] = moving;
+        m_lows[j] = low;
     }
+    m_boxes.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_boxes[i] = {m_sorted[i]->m_aabbMin, m_sorted[i]->m_aabbMax};
     if (m_pairs.getNumOverlappingPairs() > 0)
     {
         SeparatedPairs separated;
         m_pairs.processAllOverlappingPairs(&separated, dispatcher);
     }
-    for (size_t i = 0; i < m_sorted.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        Proxy* a = m_sorted[i];
-        const float reach = a->m_aabbMax[axis];
-        for (size_t j = i + 1; j < m_sorted.size() && m_sorted[j]->m_aabbMin[axis] <= reach; ++j)
+        const Box& boxA = m_boxes[i];
+        const float reach = boxA.max[axis];
+        for (size_t j = i + 1; j < count && m_lows[j] <= reach; ++j)
         {
-            Proxy* b = m_sorted[j];
+            const Box& boxB = m_boxes[j];
+            if (!OverlapAtOnce(boxA.min, boxA.max, boxB.min, boxB.max))
+                continue;
             // Only boxes that have just come to overlap make a pair; the filter decides. The
             // engine replaces a proxy whenever the filter's answer for it may change, and a
             // new proxy has no last box.
-            const bool before =
-                a->swept && b->swept && Overlap(a->lastMin, a->lastMax, b->lastMin, b->lastMax);
-            if (!before && Overlap(*a, *b))
+            Proxy* a = m_sorted[i];
+            Proxy* b = m_sorted[j];
+            if (!(a->swept && b->swept && Overlap(a->lastMin, a->lastMax, b->lastMin, b->lastMax)))
                 m_pairs.addOverlappingPair(a, b);
         }
     }

@@ -46,6 +46,15 @@ private:
     btHashedOverlappingPairCache m_pairs;
     std::vector<std::unique_ptr<Proxy>> m_proxies; // owning, in no order; index kept in the proxy
     std::vector<Proxy*> m_sorted;                  // by the low end of their boxes on `m_axis`
+    // Copies taken for one sweep, in the order of `m_sorted`: the sweep reads them in a row
+    // instead of through every proxy.
+    struct Box
+    {
+        btVector3 min;
+        btVector3 max;
+    };
+    std::vector<float> m_lows; // the low ends on `m_axis`
+    std::vector<Box> m_boxes;
     int m_axis = 0;
     int m_nextId = 2;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -100,6 +101,33 @@ TEST_F(SweepBroadphaseTest, PairsAreExactlyTheOverlappingBoxesWhileBoxesMoveCome
     }
     EXPECT_TRUE(sawPairs);
     EXPECT_EQ(broadphase.ProxyCount(), static_cast<int>(boxes.size()));
+}
+
+// Boxes that share only a face still pair, on whichever axis they meet; a gap of the
+// smallest float step parts them. The second box is placed beside the first along one axis.
+TEST_F(SweepBroadphaseTest, BoxesMeetingAtAFacePairAndTheSmallestGapPartsThem)
+{
+    struct Case
+    {
+        int axis;
+        bool gap;
+    };
+    for (const Case c :
+         {Case{0, false}, Case{1, false}, Case{2, false}, Case{0, true}, Case{1, true}, Case{2, true}})
+    {
+        SweepBroadphase fresh;
+        const btVector3 lowA(-1.0f, -1.0f, -1.0f);
+        const btVector3 highA(1.0f, 1.0f, 1.0f);
+        btVector3 lowB(-0.5f, -0.5f, -0.5f);
+        btVector3 highB(0.5f, 0.5f, 0.5f);
+        lowB[c.axis] = c.gap ? std::nextafter(1.0f, 2.0f) : 1.0f;
+        highB[c.axis] = 3.0f;
+        fresh.createProxy(lowA, highA, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr);
+        fresh.createProxy(lowB, highB, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr);
+        fresh.calculateOverlappingPairs(nullptr);
+        EXPECT_EQ(fresh.getOverlappingPairCache()->getNumOverlappingPairs(), c.gap ? 0 : 1)
+            << "axis " << c.axis << (c.gap ? " with a gap" : " touching");
+    }
 }
 
 TEST_F(SweepBroadphaseTest, DestroyedProxyLeavesNoPairBehind)
