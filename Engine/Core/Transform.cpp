@@ -11,10 +11,8 @@
 namespace Engine
 {
 
-Vector3 Transform::Position() const noexcept
+Vector3 Transform::NestedPosition() const noexcept
 {
-    if (!m_parent)
-        return m_localPosition;
     const uint64_t version = Version();
     if (m_positionVersion != version)
     {
@@ -24,10 +22,8 @@ Vector3 Transform::Position() const noexcept
     return m_position;
 }
 
-Quaternion Transform::Rotation() const noexcept
+Quaternion Transform::NestedRotation() const noexcept
 {
-    if (!m_parent)
-        return m_localRotation;
     const uint64_t version = Version();
     if (m_rotationVersion != version)
     {

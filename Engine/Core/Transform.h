@@ -19,8 +19,12 @@ public:
     [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
 
     // World space.
-    [[nodiscard]] Vector3 Position() const noexcept;
-    [[nodiscard]] Quaternion Rotation() const noexcept;
+    // A root's pose is its local one, read inline: most objects the step asks about are roots.
+    [[nodiscard]] Vector3 Position() const noexcept { return m_parent ? NestedPosition() : m_localPosition; }
+    [[nodiscard]] Quaternion Rotation() const noexcept
+    {
+        return m_parent ? NestedRotation() : m_localRotation;
+    }
     [[nodiscard]] Vector3 LossyScale() const noexcept;
     void SetPosition(const Vector3& position) noexcept;
     void SetRotation(const Quaternion& rotation) noexcept;
@@ -88,6 +92,8 @@ private:
     friend class World;
     void Touch() noexcept;
     [[nodiscard]] uint64_t WalkVersion() const noexcept;
+    [[nodiscard]] Vector3 NestedPosition() const noexcept;
+    [[nodiscard]] Quaternion NestedRotation() const noexcept;
     void DetachFromParent() noexcept;
 
     GameObject* m_gameObject;
