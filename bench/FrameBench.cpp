@@ -25,20 +25,7 @@ struct Shot
     int damage = 0;
 };
 
-// Allocations counted between construction and Report, divided over the iterations.
-class AllocationCounter
-{
-public:
-    AllocationCounter() : m_start(Bench::AllocationCount()) {}
-    void Report(benchmark::State& state) const
-    {
-        const auto allocations = static_cast<double>(Bench::AllocationCount() - m_start);
-        state.counters["allocs/op"] = allocations / static_cast<double>(state.iterations());
-    }
-
-private:
-    int64_t m_start;
-};
+using Bench::AllocationCounter;
 
 void BM_Post(benchmark::State& state)
 {

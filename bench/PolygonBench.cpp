@@ -24,19 +24,7 @@ namespace
 using namespace TarnModules::ProceduralPolygons;
 using Corner = ShapeGenerator::Corner;
 
-class AllocationCounter
-{
-public:
-    AllocationCounter() : m_start(Bench::AllocationCount()) {}
-    void Report(benchmark::State& state) const
-    {
-        const auto allocations = static_cast<double>(Bench::AllocationCount() - m_start);
-        state.counters["allocs/op"] = allocations / static_cast<double>(state.iterations());
-    }
-
-private:
-    int64_t m_start;
-};
+using Bench::AllocationCounter;
 
 // An octagon in a 200 x 120 rectangle, every corner rounded by 12 units.
 std::vector<Corner> Octagon()

@@ -1,43 +1,27 @@
 // --language runs the game in one language without storing the choice.
 #include "Engine/Platform/DataFolder.h"
 #include "Engine/Platform/PlayerPrefs.h"
+#include "tests/Support/ProgramRun.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace
 {
 
-struct Outcome
-{
-    int status = -1;
-    std::string output;
-};
+using Outcome = Testing::ProgramOutcome;
 
 // Runs the game headless for a few frames in a data folder of its own.
 Outcome RunGame(const std::string& arguments, const std::filesystem::path& data)
 {
-    const std::string command =
+    return Testing::RunCommand(
         std::string("LANG=C LANGUAGE= LC_ALL= SDL_AUDIODRIVER=dummy " NAVAL_BINARY_DIR "/Game/navalbattle ") +
-        "--headless --frames 2 --scene GameplayScene --data-dir " + data.string() + " " + arguments + " 2>&1";
-    Outcome outcome;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            outcome.output.append(buffer.data(), read);
-        const int raw = pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return outcome;
+        "--headless --frames 2 --scene GameplayScene --data-dir " + data.string() + " " + arguments +
+        " 2>&1");
 }
 
 class LanguageOption : public ::testing::Test

@@ -42,6 +42,19 @@ protected:
         EXPECT_NE(WaitFor<RequestPopupController>(), nullptr);
         return flow;
     }
+
+    // Answers "No" to the request, writes `text` in the feedback popup and presses `button`;
+    // false when the feedback popup never showed.
+    bool WriteFeedback(const std::string& text, const char* button)
+    {
+        Tap("No");
+        FeedbackPopupController* feedback = WaitFor<FeedbackPopupController>();
+        if (!feedback)
+            return false;
+        feedback->input->SetText(text);
+        Tap(button);
+        return true;
+    }
 };
 
 TEST_F(RateMeFlowTest, FirstStartRegistersTheInstallOnceAndKeepsItsTime)
@@ -205,11 +218,7 @@ TEST_F(RateMeFlowTest, NoThenSendPostsTheWrittenFeedbackAndEndsTheAsking)
     Testing::WebhookServer hook;
     const WebhookAddress address(hook.Url());
     const Engine::Task<> flow = StartFlow();
-    Tap("No");
-    FeedbackPopupController* feedback = WaitFor<FeedbackPopupController>();
-    ASSERT_NE(feedback, nullptr);
-    feedback->input->SetText("  More ships, please\n<and> a harbour  ");
-    Tap("Send");
+    ASSERT_TRUE(WriteFeedback("  More ships, please\n<and> a harbour  ", "Send"));
     RunFrames(2);
     EXPECT_TRUE(flow.IsCompleted()); // nobody waits for the webhook
     EXPECT_EQ(Count(Instance::FEEDBACK_SENT_EVENT_NAME), 1);
@@ -246,11 +255,7 @@ TEST_F(RateMeFlowTest, WrittenFeedbackGoesOutWhateverTheAnswerAndSpacesAreNotFee
         Testing::WebhookServer hook;
         const WebhookAddress address(hook.Url());
         const Engine::Task<> flow = StartFlow();
-        Tap("No");
-        FeedbackPopupController* feedback = WaitFor<FeedbackPopupController>();
-        ASSERT_NE(feedback, nullptr);
-        feedback->input->SetText(c.text);
-        Tap(c.button);
+        ASSERT_TRUE(WriteFeedback(c.text, c.button));
         if (WaitFor<StoreReviewPopupController>(5))
             Tap("NotNow");
         RunFrames(2);
@@ -275,11 +280,7 @@ TEST_F(RateMeFlowTest, AFailingWebhookClosesThePopupAndThePlayerLosesNothing)
     Testing::WebhookServer hook(500, "boom");
     const WebhookAddress address(hook.Url());
     const Engine::Task<> flow = StartFlow();
-    Tap("No");
-    FeedbackPopupController* feedback = WaitFor<FeedbackPopupController>();
-    ASSERT_NE(feedback, nullptr);
-    feedback->input->SetText("crashes when I win");
-    Tap("Send");
+    ASSERT_TRUE(WriteFeedback("crashes when I win", "Send"));
     RunFrames(2);
     EXPECT_TRUE(flow.IsCompleted());
     EXPECT_FALSE(IsShowing<FeedbackPopupController>());
@@ -300,11 +301,7 @@ TEST_F(RateMeFlowTest, AFailingWebhookClosesThePopupAndThePlayerLosesNothing)
 TEST_F(RateMeFlowTest, WithoutAnAddressTheFeedbackIsNotSentAndTheLogSaysSo)
 {
     const Engine::Task<> flow = StartFlow();
-    Tap("No");
-    FeedbackPopupController* feedback = WaitFor<FeedbackPopupController>();
-    ASSERT_NE(feedback, nullptr);
-    feedback->input->SetText("hello");
-    Tap("Send");
+    ASSERT_TRUE(WriteFeedback("hello", "Send"));
     RunFrames(2);
     EXPECT_TRUE(flow.IsCompleted());
     EXPECT_EQ(Count(Instance::FEEDBACK_SENT_EVENT_NAME), 1);
