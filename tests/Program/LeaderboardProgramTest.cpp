@@ -2,11 +2,13 @@
 // server, matches reported to it, and the same commands once the server is gone.
 #include "tests/Support/FileFaults.h"
 #include "tests/Support/NavalBackendProcess.h"
+#include "tests/Support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -23,27 +25,11 @@ struct Outcome
 Outcome RunGame(const std::filesystem::path& data, const std::string& arguments)
 {
     const std::filesystem::path errors = data.parent_path() / "stderr.txt";
-    const std::string command = std::string(NAVAL_BINARY_DIR "/Game/navalbattle --data-dir ") +
-                                data.string() + " " + arguments + " 2>" + errors.string();
-    Outcome outcome;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            outcome.output.append(buffer.data(), read);
-        const int raw = pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    if (FILE* file = std::fopen(errors.c_str(), "r"))
-    {
-        std::array<char, 4096> buffer{};
-        size_t read = 0;
-        while ((read = fread(buffer.data(), 1, buffer.size(), file)) > 0)
-            outcome.errors.append(buffer.data(), read);
-        std::fclose(file);
-    }
-    return outcome;
+    const Testing::ProgramOutcome run =
+        Testing::RunCommand(std::string(NAVAL_BINARY_DIR "/Game/navalbattle --data-dir ") + data.string() +
+                            " " + arguments + " 2>" + errors.string());
+    std::ifstream file(errors);
+    return {run.status, run.output, std::string(std::istreambuf_iterator<char>(file), {})};
 }
 
 TEST(LeaderboardProgram, RegistersReportsMatchesAndPrintsTheBoardsThenFailsClearlyWithoutTheServer)
