@@ -8,11 +8,6 @@ namespace Engine
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const noexcept
-{
-    return m_gameObject->GetTransform();
-}
-
 void Component::SetEnabled(bool enabled)
 {
     if (m_enabled == enabled)

@@ -22,7 +22,7 @@ public:
     ~Component() override;
 
     [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
-    [[nodiscard]] Transform& GetTransform() const noexcept;
+    [[nodiscard]] Transform& GetTransform() const noexcept { return *m_transform; }
 
     [[nodiscard]] bool IsEnabled() const noexcept { return m_enabled; }
     void SetEnabled(bool enabled);
@@ -76,6 +76,7 @@ private:
     };
 
     GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr; // its object's, kept here so that the hot path reads it inline
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_enableCalled = false; // OnEnable ran and OnDisable has not yet

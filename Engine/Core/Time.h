@@ -22,22 +22,34 @@ struct TimeState
     bool inFixedStep = false;
 };
 
-// Reads the time of the current world.
+// Reads the time of the current world (inline: scripts ask for it every step).
 class Time
 {
 public:
-    [[nodiscard]] static float DeltaTime() noexcept;
-    [[nodiscard]] static float UnscaledDeltaTime() noexcept;
-    [[nodiscard]] static float FixedDeltaTime() noexcept;
-    [[nodiscard]] static float GameTime() noexcept;
-    [[nodiscard]] static double GameTimePrecise() noexcept;
-    [[nodiscard]] static float UnscaledTime() noexcept;
-    [[nodiscard]] static float RealtimeSinceStartup() noexcept;
-    [[nodiscard]] static double RealtimeSinceStartupPrecise() noexcept;
-    [[nodiscard]] static int64_t FrameCount() noexcept;
-    [[nodiscard]] static float TimeScale() noexcept;
+    [[nodiscard]] static float DeltaTime() noexcept { return State().deltaTime; }
+    [[nodiscard]] static float UnscaledDeltaTime() noexcept { return State().unscaledDeltaTime; }
+    [[nodiscard]] static float FixedDeltaTime() noexcept { return State().fixedDeltaTime; }
+    [[nodiscard]] static float GameTime() noexcept { return static_cast<float>(State().time); }
+    [[nodiscard]] static double GameTimePrecise() noexcept { return State().time; }
+    [[nodiscard]] static float UnscaledTime() noexcept { return static_cast<float>(State().unscaledTime); }
+    [[nodiscard]] static float RealtimeSinceStartup() noexcept
+    {
+        return static_cast<float>(State().realtimeSinceStartup);
+    }
+    [[nodiscard]] static double RealtimeSinceStartupPrecise() noexcept
+    {
+        return State().realtimeSinceStartup;
+    }
+    [[nodiscard]] static int64_t FrameCount() noexcept { return State().frameCount; }
+    [[nodiscard]] static float TimeScale() noexcept { return State().timeScale; }
     static void SetTimeScale(float scale) noexcept;
-    [[nodiscard]] static bool InFixedStep() noexcept;
+    [[nodiscard]] static bool InFixedStep() noexcept { return State().inFixedStep; }
+
+private:
+    friend class World;
+    [[nodiscard]] static const TimeState& State() noexcept { return *s_state; }
+    static inline const TimeState s_none{};           // read while no world runs
+    static inline const TimeState* s_state = &s_none; // the running world's, set by World
 };
 
 } // namespace Engine

@@ -98,7 +98,7 @@ Matrix4 Transform::WorldToLocalMatrix() const noexcept
 
 Vector3 Transform::TransformPoint(const Vector3& local) const noexcept
 {
-    const Vector3 inParent = m_localPosition + m_localRotation * (m_localScale * local);
+    const Vector3 inParent = LocalPoint(local);
     return m_parent ? m_parent->TransformPoint(inParent) : inParent;
 }
 

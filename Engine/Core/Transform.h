@@ -19,11 +19,20 @@ public:
     [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
 
     // World space.
-    // A root's pose is its local one, read inline: most objects the step asks about are roots.
-    [[nodiscard]] Vector3 Position() const noexcept { return m_parent ? NestedPosition() : m_localPosition; }
+    // A root's pose is its local one, read inline: most objects the step asks about are roots,
+    // and the rest mostly their direct children (a hull's markers), worked out in place: one
+    // level costs less than checking a cache. Deeper transforms keep the cached path.
+    [[nodiscard]] Vector3 Position() const noexcept
+    {
+        if (!m_parent)
+            return m_localPosition;
+        return m_parent->m_parent ? NestedPosition() : m_parent->LocalPoint(m_localPosition);
+    }
     [[nodiscard]] Quaternion Rotation() const noexcept
     {
-        return m_parent ? NestedRotation() : m_localRotation;
+        if (!m_parent)
+            return m_localRotation;
+        return m_parent->m_parent ? NestedRotation() : m_parent->m_localRotation * m_localRotation;
     }
     [[nodiscard]] Vector3 LossyScale() const noexcept;
     void SetPosition(const Vector3& position) noexcept;
@@ -84,6 +93,8 @@ public:
     {
         if (!m_parent)
             return m_version;
+        if (!m_parent->m_parent)
+            return m_parent->m_version > m_version ? m_parent->m_version : m_version;
         return m_versionAt == s_stamps ? m_worldVersion : WalkVersion();
     }
 
@@ -91,6 +102,11 @@ private:
     friend class GameObject;
     friend class World;
     void Touch() noexcept;
+    // `local` in this transform's parent space (TransformPoint's one level).
+    [[nodiscard]] Vector3 LocalPoint(const Vector3& local) const noexcept
+    {
+        return m_localPosition + m_localRotation * (m_localScale * local);
+    }
     [[nodiscard]] uint64_t WalkVersion() const noexcept;
     [[nodiscard]] Vector3 NestedPosition() const noexcept;
     [[nodiscard]] Quaternion NestedRotation() const noexcept;

@@ -54,6 +54,7 @@ World::World()
     if (g_current)
         throw std::logic_error("World: only one world may exist at a time");
     g_current = this;
+    Time::s_state = &m_time;
     m_keptSceneId = CreateScene("DontDestroyOnLoad");
     m_scenes.back().keepsAcrossLoads = true;
     m_scenes.back().isLoaded = true;
@@ -72,6 +73,7 @@ World::~World()
         m_systems.pop_back();
     m_systemsByType.clear();
     g_current = nullptr;
+    Time::s_state = &Time::s_none;
 }
 
 World& World::Current()

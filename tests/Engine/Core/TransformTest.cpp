@@ -4,6 +4,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include <functional>
+#include <vector>
 
 using namespace Engine;
 
@@ -78,6 +79,36 @@ TEST_F(TransformTest, VersionGrowsWithEveryChangeAboveEvenOnceAskedAndStaysPutOt
     EXPECT_EQ(leaf.Version(), seen);
     ExpectNear(leaf.Position(),
                other.TransformPoint(middle.LocalPosition() + middle.LocalRotation() * leaf.LocalPosition()));
+}
+
+// Direct children are worked out in place, deeper ones through the cache: at every depth the
+// pose follows each move of the root, and is the very value TransformPoint gives.
+TEST_F(TransformTest, PoseAtEveryDepthFollowsEachMoveOfTheRoot)
+{
+    Transform& root = GameObject::Create("root").GetTransform();
+    root.SetLocalScale({1, 2, 0.5f});
+    std::vector<Transform*> chain{&root};
+    for (int depth = 1; depth <= 3; ++depth)
+    {
+        Transform& t = GameObject::Create("level", chain.back()).GetTransform();
+        t.SetLocalPosition({0.5f * depth, -0.25f, 1.0f});
+        t.SetLocalRotation(EulerDegrees(5.0f * depth, 20, 0));
+        chain.push_back(&t);
+    }
+    for (int move = 0; move < 4; ++move)
+    {
+        root.SetPositionAndRotation({3.0f * move, 1, -2}, EulerDegrees(10, 35.0f * move, -5));
+        for (size_t depth = 1; depth < chain.size(); ++depth)
+        {
+            const Transform& t = *chain[depth];
+            SCOPED_TRACE(testing::Message() << "move " << move << ", depth " << depth);
+            EXPECT_EQ(t.Position(), t.Parent()->TransformPoint(t.LocalPosition()));
+            EXPECT_EQ(t.Rotation(), t.Parent()->Rotation() * t.LocalRotation());
+            const Vector4 fromMatrix = t.LocalToWorldMatrix() * Vector4(0, 0, 0, 1);
+            ExpectNear(t.Position(), Vector3(fromMatrix));
+            EXPECT_GE(t.Version(), root.Version());
+        }
+    }
 }
 
 TEST_F(TransformTest, PositionAndRotationTogetherMatchSettingThemOneAfterTheOther)
