@@ -1,7 +1,7 @@
 // Heap allocations of a match frame in steady state, headless (the simulation as the headless
 // program runs it: frames of 0.06 s, three fixed steps each, no visuals) and windowed
 // (offscreen on Mesa's software GL, frames of 1/60 s, with meshes, effects and the interface
-// drawn). Goals: 0 per frame in both.
+// drawn). Goals: 0 per frame in both, outside the GL driver.
 //
 // A steady frame is one of the match in play, after its first SETTLE_FRAMES frames: both
 // fleets launched and fighting, the autopilot dragging docked ships out through the real
@@ -10,15 +10,19 @@
 // have grown to the match's size. Start-up, scene loads and the end of the match are not
 // steady frames. Each seed is its own match.
 //
-// Counted per frame, for each mode and seed:
-//   allocs/frame, maxAllocs, zeroFrames  operator new (every form) made by any code: the mean,
-//                                        the worst frame and the share of frames with none
-//                                        (windowed, this includes the LLVM inside Mesa's
-//                                        llvmpipe when it compiles a shader)
-//   heapCalls/frame, maxHeapCalls        every C heap call (malloc, calloc, realloc, aligned),
-//                                        those under operator new included: also Bullet's own
-//                                        allocator, and windowed the GL driver's
-// and at the end, over the seeds, min / median / max of each figure.
+// Every allocation of a measured frame is attributed by its call stack: one with the GL driver
+// on it (Mesa, the LLVM its software renderer compiles shaders with, the GL/EGL loaders) is
+// counted apart from the program's own. Counted per frame, for each mode and seed:
+//   allocs/frame, maxAllocs            the program's operator new (every form): mean, worst frame
+//   heapCalls/frame, maxHeapCalls      the program's C heap calls (malloc, calloc, realloc,
+//                                      aligned), those under operator new included, Bullet's too
+//   zeroFrames                         the share of frames with neither
+//   driverAllocs/frame, driverHeapCalls/frame   the same two inside the GL driver
+// and at the end, over the seeds, min / median / max of each figure, then each frame that made
+// an allocation of the program's own, with where the first of them came from.
+//
+// Options (before Google Benchmark's own): --allocation_stacks prints the whole stack of every
+// such allocation instead of one line per frame.
 
 #include "Engine/Core/Random.h"
 #include "Engine/Platform/Application.h"
@@ -40,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,10 +90,25 @@ struct Figures
 {
     double allocsPerFrame = 0.0;
     double maxAllocs = 0.0;
-    double zeroFrames = 0.0;
     double heapCallsPerFrame = 0.0;
     double maxHeapCalls = 0.0;
+    double zeroFrames = 0.0;
+    double driverAllocsPerFrame = 0.0;
+    double driverHeapCallsPerFrame = 0.0;
 };
+
+// A measured frame in which the program itself allocated.
+struct AllocatingFrame
+{
+    std::string match; // mode and seed
+    int64_t frame = 0; // counted from the first measured frame
+    int64_t news = 0;
+    int64_t heapCalls = 0;
+    std::vector<Bench::RecordedAllocation> made; // as recorded (up to the recorder's bound)
+    std::size_t dropped = 0;
+};
+
+bool g_printStacks = false; // --allocation_stacks
 
 // Mode name -> the figures of each seed, for the summary.
 std::map<std::string, std::vector<Figures>>& Results()
@@ -97,43 +117,77 @@ std::map<std::string, std::vector<Figures>>& Results()
     return results;
 }
 
+std::vector<AllocatingFrame>& AllocatingFrames()
+{
+    static std::vector<AllocatingFrame> frames;
+    return frames;
+}
+
 void CountFrames(benchmark::State& state, Match& match, const char* mode)
 {
-    int64_t total = 0;
-    int64_t worst = 0;
-    int64_t zero = 0;
-    int64_t heapTotal = 0;
-    int64_t heapWorst = 0;
+    int64_t news = 0, worstNews = 0, calls = 0, worstCalls = 0, zero = 0, driverNews = 0, driverCalls = 0;
+    int64_t frame = 0;
+    std::vector<AllocatingFrame> allocating;
+    allocating.reserve(64);
+    Bench::StartAttribution(true);
     for (auto _ : state)
     {
         if (Game::IsMatchOver())
         {
+            Bench::StopAttribution();
             state.SkipWithError("the match ended during the measurement");
             return;
         }
-        const int64_t before = Bench::AllocationCount();
-        const int64_t heapBefore = Bench::HeapCallCount();
+        const Bench::AttributedCounts before = Bench::Attributed();
         match.app->RunFrame();
-        const int64_t made = Bench::AllocationCount() - before;
-        const int64_t heapMade = Bench::HeapCallCount() - heapBefore;
-        total += made;
-        worst = std::max(worst, made);
-        zero += made == 0;
-        heapTotal += heapMade;
-        heapWorst = std::max(heapWorst, heapMade);
+        const Bench::AttributedCounts after = Bench::Attributed();
+        const int64_t madeNews = after.programNews - before.programNews;
+        const int64_t madeCalls = after.programHeapCalls - before.programHeapCalls;
+        news += madeNews;
+        worstNews = std::max(worstNews, madeNews);
+        calls += madeCalls;
+        worstCalls = std::max(worstCalls, madeCalls);
+        zero += madeNews == 0 && madeCalls == 0;
+        driverNews += after.driverNews - before.driverNews;
+        driverCalls += after.driverHeapCalls - before.driverHeapCalls;
+        if (madeNews != 0 || madeCalls != 0)
+        {
+            // Taken between frames, with the attribution paused: the copy allocates.
+            Bench::StopAttribution();
+            AllocatingFrame record;
+            record.frame = frame;
+            record.news = madeNews;
+            record.heapCalls = madeCalls;
+            record.made = Bench::TakeRecorded(&record.dropped);
+            allocating.push_back(std::move(record));
+            Bench::StartAttribution(true);
+        }
+        ++frame;
     }
+    Bench::StopAttribution();
+    const std::string matchName = std::string(mode) + " seed " + std::to_string(state.range(0));
+    for (AllocatingFrame& record : allocating)
+    {
+        record.match = matchName;
+        AllocatingFrames().push_back(std::move(record));
+    }
+
     const auto frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     Figures figures;
-    figures.allocsPerFrame = static_cast<double>(total) / frames;
-    figures.maxAllocs = static_cast<double>(worst);
+    figures.allocsPerFrame = static_cast<double>(news) / frames;
+    figures.maxAllocs = static_cast<double>(worstNews);
+    figures.heapCallsPerFrame = static_cast<double>(calls) / frames;
+    figures.maxHeapCalls = static_cast<double>(worstCalls);
     figures.zeroFrames = static_cast<double>(zero) / frames;
-    figures.heapCallsPerFrame = static_cast<double>(heapTotal) / frames;
-    figures.maxHeapCalls = static_cast<double>(heapWorst);
+    figures.driverAllocsPerFrame = static_cast<double>(driverNews) / frames;
+    figures.driverHeapCallsPerFrame = static_cast<double>(driverCalls) / frames;
     state.counters["allocs/frame"] = figures.allocsPerFrame;
     state.counters["maxAllocs"] = figures.maxAllocs;
-    state.counters["zeroFrames"] = figures.zeroFrames;
     state.counters["heapCalls/frame"] = figures.heapCallsPerFrame;
     state.counters["maxHeapCalls"] = figures.maxHeapCalls;
+    state.counters["zeroFrames"] = figures.zeroFrames;
+    state.counters["driverAllocs/frame"] = figures.driverAllocsPerFrame;
+    state.counters["driverHeapCalls/frame"] = figures.driverHeapCallsPerFrame;
     Results()[mode].push_back(figures);
 }
 
@@ -178,7 +232,71 @@ void PrintSpread(const char* name, std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-    std::printf("  %-16s %8.3f / %8.3f / %8.3f\n", name, values.front(), median, values.back());
+    std::printf("  %-24s %8.3f / %8.3f / %8.3f\n", name, values.front(), median, values.back());
+}
+
+// A frame of the project's own sources, its path made relative to them; else empty.
+std::string ProjectFrame(const std::string& line)
+{
+    const std::string root = NAVAL_SOURCE_DIR "/";
+    const std::size_t at = line.find(" at " + root);
+    if (at == std::string::npos)
+        return {};
+    return line.substr(0, at) + " at " + line.substr(at + 4 + root.size());
+}
+
+// Paths inside the project shortened, others (the standard library's headers) to their name.
+std::string Shortened(const std::string& line)
+{
+    if (std::string own = ProjectFrame(line); !own.empty())
+        return own;
+    const std::size_t at = line.find(" at /");
+    const std::size_t slash = line.rfind('/');
+    return at == std::string::npos ? line : line.substr(0, at) + " at " + line.substr(slash + 1);
+}
+
+// The first frame of the project's own code that is not the block pool handing out memory:
+// where the allocation was asked for.
+std::string Site(const std::vector<std::string>& stack)
+{
+    bool pool = false; // the block pool carving a new chunk
+    for (const std::string& line : stack)
+    {
+        std::string own = ProjectFrame(line);
+        if (own.find("Engine/Core/BlockPool") != std::string::npos)
+            pool = true;
+        else if (!own.empty())
+            return pool ? "a block pool chunk, for " + own : own;
+    }
+    return stack.empty() ? std::string("(no stack)") : Shortened(stack.front());
+}
+
+void PrintAllocatingFrames()
+{
+    const std::vector<AllocatingFrame>& frames = AllocatingFrames();
+    std::printf("steady frames with allocations of the program's own: %zu\n", frames.size());
+    for (const AllocatingFrame& f : frames)
+    {
+        std::printf("  %s, frame %lld: %lld operator new, %lld heap calls\n", f.match.c_str(),
+                    static_cast<long long>(f.frame), static_cast<long long>(f.news),
+                    static_cast<long long>(f.heapCalls));
+        for (const Bench::RecordedAllocation& made : f.made)
+        {
+            const std::vector<std::string> stack = Bench::DescribeStack(made);
+            std::printf("    %s of %zu bytes%s from %s\n", made.heapCall ? "heap call" : "operator new",
+                        made.bytes, made.mainThread ? "" : " (another thread)", Site(stack).c_str());
+            if (!g_printStacks)
+                continue;
+            for (const std::string& line : stack)
+            {
+                std::printf("        %s\n", Shortened(line).c_str());
+                if (line.find("Engine::Application::RunFrame") != std::string::npos)
+                    break; // the bench's own frames below
+            }
+        }
+        if (f.dropped > 0)
+            std::printf("    and %zu more not recorded\n", f.dropped);
+    }
 }
 
 // Over the seeds of each mode: min / median / max of each figure.
@@ -198,10 +316,18 @@ void PrintSummary()
         };
         PrintSpread("allocs/frame", column(&Figures::allocsPerFrame));
         PrintSpread("maxAllocs", column(&Figures::maxAllocs));
-        PrintSpread("zeroFrames", column(&Figures::zeroFrames));
         PrintSpread("heapCalls/frame", column(&Figures::heapCallsPerFrame));
         PrintSpread("maxHeapCalls", column(&Figures::maxHeapCalls));
+        PrintSpread("zeroFrames", column(&Figures::zeroFrames));
+        PrintSpread("driverAllocs/frame", column(&Figures::driverAllocsPerFrame));
+        PrintSpread("driverHeapCalls/frame", column(&Figures::driverHeapCallsPerFrame));
     }
+    const std::vector<std::string> modules = Bench::DriverModules();
+    std::printf("GL driver modules:");
+    for (const std::string& module : modules)
+        std::printf(" %s", module.substr(module.rfind('/') + 1).c_str());
+    std::printf("%s\n", modules.empty() ? " (none loaded)" : "");
+    PrintAllocatingFrames();
 }
 
 } // namespace
@@ -211,6 +337,15 @@ int main(int argc, char** argv)
     // Offscreen unless told otherwise: no display is needed.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--allocation_stacks") == 0)
+            g_printStacks = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
