@@ -16,7 +16,6 @@
 #include "Game/Frame/BalanceSummary.h"
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/GameSceneController.h"
-#include "Game/Match/Passive.h"
 #include "Game/Match/Ship.h"
 #include "Game/Match/ShipDock.h"
 #include "Game/Match/ShipSpawnerDragAndDrop.h"
@@ -186,8 +185,7 @@ MatchReport HeadlessMatches::PlayMatch(bool& finished)
         for (Ship* ship : ObjectTracker::Get<Ship>())
         {
             const auto at = std::lower_bound(seen.begin(), seen.end(), ship->InstanceId());
-            if ((at != seen.end() && *at == ship->InstanceId()) ||
-                IsSetPassive(ship->GetComponent<Passive>()))
+            if ((at != seen.end() && *at == ship->InstanceId()) || ship->IsPassive())
                 continue;
             seen.insert(at, ship->InstanceId());
             if (ship->OwnerId() == 1)

@@ -32,7 +32,7 @@ void Bumper::Update()
 void Bumper::OnTriggerStay(Engine::Collider& other)
 {
     // Cheapest tests first: every touching pair asks on every step.
-    if (m_timer > 0.0f || !m_attachment || IsPassiveObject(GetGameObject()))
+    if (m_timer > 0.0f || !m_attachment || m_passive.IsSet(GetGameObject()))
         return;
     Engine::Rigidbody* body = other.AttachedRigidbody();
     // Exact here: stays are never delivered from inside a ship's OnDestroy.

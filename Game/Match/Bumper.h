@@ -3,6 +3,7 @@
 // kickback itself.
 
 #include "Engine/Core/Component.h"
+#include "Game/Match/Passive.h"
 
 namespace Engine
 {
@@ -32,6 +33,7 @@ public:
 
 private:
     Engine::Ref<ShipAttachment> m_attachment;
+    PassiveLookup m_passive; // its own object's, asked on every step
     Engine::Ref<Ship> m_owner;
     Engine::Ref<Engine::Rigidbody> m_body;
     float m_timer = 0.0f; // seconds until the next blow may land

@@ -33,7 +33,7 @@ void HarpoonShooter::FixedUpdate()
         return;
     m_timeUntilNextShot -= Engine::Time::FixedDeltaTime();
     // The reload first: it is the cheapest test and the one that holds most steps.
-    if (m_timeUntilNextShot > 0.0f || !m_interface || IsPassiveObject(GetGameObject()))
+    if (m_timeUntilNextShot > 0.0f || !m_interface || m_passive.IsSet(GetGameObject()))
         return;
     Engine::Rigidbody* target = nullptr;
     Engine::Vector3 localAim{0.0f};

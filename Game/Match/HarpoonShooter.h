@@ -7,6 +7,7 @@
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Scenes/Templates.h"
+#include "Game/Match/Passive.h"
 
 namespace Engine
 {
@@ -46,6 +47,7 @@ private:
     void Shoot(Engine::Rigidbody& target, const Engine::Vector3& localAim);
 
     Engine::Ref<ShipAttachment> m_attachment;
+    PassiveLookup m_passive; // its own object's, asked on every step
     Engine::Ref<InterfaceLinking> m_interface;
     Engine::Ref<HarpoonProjectile> m_previousProjectile;
     Engine::LayerMask m_raycastMask;

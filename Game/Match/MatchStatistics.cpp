@@ -53,7 +53,7 @@ void MatchStatistics::Update()
     if (!m_finished)
         m_seconds += Engine::Time::DeltaTime();
     for (Ship* ship : ObjectTracker::Get<Ship>())
-        if (ship && !IsCounted(*ship) && !IsPassiveObject(ship->GetGameObject()))
+        if (ship && !IsCounted(*ship) && !ship->IsPassive())
             Launched(*ship);
 }
 

@@ -4,6 +4,7 @@
 // not use its weapon.
 
 #include "Engine/Core/Component.h"
+#include "Engine/Core/GameObject.h"
 
 namespace Game
 {
@@ -21,5 +22,22 @@ public:
 {
     return passive && passive->IsPassive;
 }
+
+// IsSetPassive for one object that is asked about on every frame or step: the component found
+// is kept, and the answer stays the one a fresh look-up gives (a component never changes
+// objects, one added later comes after it, and a destroyed one's handle is cleared).
+class PassiveLookup
+{
+public:
+    [[nodiscard]] bool IsSet(const Engine::GameObject& object)
+    {
+        if (!m_passive)
+            m_passive = object.GetComponent<Passive>();
+        return IsSetPassive(m_passive.Get());
+    }
+
+private:
+    Engine::Ref<Passive> m_passive;
+};
 
 } // namespace Game

@@ -28,7 +28,7 @@ void Saw::Start()
 
 void Saw::OnTriggerStay(Engine::Collider& other)
 {
-    if (IsPassiveObject(GetGameObject()) || !m_attachment)
+    if (m_passive.IsSet(GetGameObject()) || !m_attachment)
         return;
     Engine::Rigidbody* body = other.AttachedRigidbody();
     if (!IsEnemyBody(body, m_attachment->OwnerId()))

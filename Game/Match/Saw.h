@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Transform.h"
+#include "Game/Match/Passive.h"
 
 namespace Engine
 {
@@ -42,6 +43,7 @@ public:
 
 private:
     Engine::Ref<ShipAttachment> m_attachment;
+    PassiveLookup m_passive; // its own object's, asked on every step
     Engine::Ref<Ship> m_owner;
     float m_timeSinceLastDamage = 100500.0f; // seconds
 };

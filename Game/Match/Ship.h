@@ -5,6 +5,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/GameObject.h"
 #include "Game/Match/Health.h"
+#include "Game/Match/Passive.h"
 
 #include <cstdint>
 #include <string>
@@ -70,6 +71,8 @@ public:
     // Side of the ship; Neutral when it has no PlayerId.
     [[nodiscard]] int32_t OwnerId() const noexcept;
     [[nodiscard]] bool BelongsToLocalPlayer() const noexcept;
+    // IsPassiveObject of the ship's object, asked every frame of every ship: the Passive is kept.
+    [[nodiscard]] bool IsPassive() const { return m_passive.IsSet(GetGameObject()); }
 
     // Shows the cost above the ship as "<sprite=0>{cost}". With `detach` the label moves
     // under the scene's effects container (world position kept) so that it stays still
@@ -97,6 +100,7 @@ private:
     Engine::Ref<EnergyCostText> m_energyCostText;
     Engine::Ref<Health> m_subscribedHealth; // the health whose onDiedEx holds our handler
     Callback<Ship*>::Token m_deathToken = 0;
+    mutable PassiveLookup m_passive;
 };
 
 } // namespace Game

@@ -31,7 +31,7 @@ void Shooter::Update()
 {
     m_timeUntilNextShot -= Engine::Time::DeltaTime();
     // The reload first: it is the cheapest test and the one that holds most frames.
-    if (m_timeUntilNextShot > 0.0f || !m_interface || IsPassiveObject(GetGameObject()))
+    if (m_timeUntilNextShot > 0.0f || !m_interface || m_passive.IsSet(GetGameObject()))
         return;
     Fire();
     m_timeUntilNextShot = shootingInterval;

@@ -4,6 +4,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Scenes/Templates.h"
+#include "Game/Match/Passive.h"
 
 namespace Game
 {
@@ -31,6 +32,7 @@ private:
     void Fire();
 
     Engine::Ref<ShipAttachment> m_attachment;
+    PassiveLookup m_passive; // its own object's, asked on every step
     Engine::Ref<InterfaceLinking> m_interface;
     float m_timeUntilNextShot = 0.0f; // keeps running while passive
 };
