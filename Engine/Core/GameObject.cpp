@@ -29,6 +29,11 @@ GameObject& GameObject::Create(std::string_view name, Transform* parent)
     return World::Current().CreateObject(name, parent);
 }
 
+void GameObject::ReserveName(std::string_view name)
+{
+    Intern(name);
+}
+
 GameObject::GameObject(World& world, std::string_view name)
     : m_world(&world), m_name(Intern(name)), m_transform(*this)
 {
@@ -45,6 +50,8 @@ void GameObject::SetLayer(int layer)
 {
     if (layer < 0 || layer >= Layers::Count)
         throw std::out_of_range("GameObject::SetLayer: layer must be 0 to 31");
+    if (layer != m_layer)
+        ++s_layerChanges;
     m_layer = layer;
 }
 

@@ -3,8 +3,8 @@
 // world owns every game object; game code holds `Ref`s.
 
 #include "Engine/Core/Component.h"
-#include "Engine/Core/TypeInfo.h"
 #include "Engine/Core/Transform.h"
+#include "Engine/Core/TypeInfo.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +26,9 @@ class GameObject final : public Object
 public:
     // Creates an active object in the active scene (or under `parent`).
     static GameObject& Create(std::string_view name = "GameObject", Transform* parent = nullptr);
+    // Takes `name` into the set of names objects share, so that the first object given it later
+    // (a template's root, spawned mid-match) finds it there instead of allocating.
+    static void ReserveName(std::string_view name);
 
     ~GameObject() override;
 
@@ -33,6 +36,9 @@ public:
     void SetName(std::string_view name);
     [[nodiscard]] int Layer() const noexcept { return m_layer; }
     void SetLayer(int layer);
+    // Grows whenever any object changes its layer: systems that file objects by layer look
+    // again only then.
+    [[nodiscard]] static uint64_t LayerChanges() noexcept { return s_layerChanges; }
     [[nodiscard]] Transform& GetTransform() noexcept { return m_transform; }
     [[nodiscard]] const Transform& GetTransform() const noexcept { return m_transform; }
     [[nodiscard]] World& GetWorld() const noexcept { return *m_world; }
@@ -110,10 +116,7 @@ public:
     }
 
     // Components in the order added (destroyed ones are gone only at the end of the frame).
-    [[nodiscard]] const ComponentList& Components() const noexcept
-    {
-        return m_components;
-    }
+    [[nodiscard]] const ComponentList& Components() const noexcept { return m_components; }
 
 private:
     friend class World;
@@ -134,6 +137,7 @@ private:
     bool m_destroying = false;        // inside its destruction: counts as inactive
     bool m_hasDeadComponents = false; // destroyed components wait for the end of the frame
     size_t m_worldIndex = 0;
+    static inline uint64_t s_layerChanges = 0;
 };
 
 template <class T> T* Component::GetComponent() const

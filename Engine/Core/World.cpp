@@ -466,7 +466,9 @@ template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t
     for (size_t i = 0; i < count; ++i)
     {
         Component* c = list[i];
-        if (!c || c->m_destroyed || !c->m_enabled || !c->m_gameObject->m_activeInHierarchy)
+        // OnEnable ran and OnDisable has not: live, enabled and on an active object, read from
+        // the component alone (its object's memory stays untouched).
+        if (!c || !c->m_enableCalled)
             continue;
         hook(*c);
         if ((c->m_idleHooks & idleBit) != 0)

@@ -388,6 +388,7 @@ void Simulation::AddCollider(Collider& collider)
     auto state = std::make_unique<ShapeState>();
     ShapeState& shape = *state;
     shape.owner = &collider;
+    shape.transform = &collider.GetTransform();
     shape.id = m_nextId++;
     shape.colliderId = collider.InstanceId();
     shape.layer = collider.GetGameObject().Layer();

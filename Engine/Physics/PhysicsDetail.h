@@ -99,9 +99,10 @@ template <class T> using StateList = std::vector<T, PoolAllocator<T>>;
 struct ShapeState : PooledState
 {
     Collider* owner = nullptr;
-    uint32_t id = 0;         // unique per registration; contact records key on it
-    uint64_t colliderId = 0; // the collider's instance id, the key of ignored pairs
-    int layer = 0;           // its object's layer as last seen
+    const Transform* transform = nullptr; // the owner's (a component never changes objects)
+    uint32_t id = 0;                      // unique per registration; contact records key on it
+    uint64_t colliderId = 0;              // the collider's instance id, the key of ignored pairs
+    int layer = 0;                        // its object's layer as last seen
     bool isTrigger = false;
     std::unique_ptr<btCollisionShape> shape; // scaled by `builtScale`; user pointer is this state
     Vector3 builtScale{1.0f};
@@ -364,6 +365,7 @@ private:
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     float m_lastStep = 0.02f;
+    uint64_t m_layersSeen = ~uint64_t{0};       // GameObject::LayerChanges() when layers were last read
     std::array<uint32_t, 32> m_layerCollides{}; // bit j of entry i: layers i and j collide
     // collider instance ids, lower first; pooled nodes: every shot ignores its own ship
     std::set<std::pair<uint64_t, uint64_t>, std::less<>, PoolAllocator<std::pair<uint64_t, uint64_t>>>

@@ -409,17 +409,23 @@ void Simulation::Step(float dt)
 
 void Simulation::PushTransforms()
 {
-    for (auto& shape : m_shapes)
+    // Layers change rarely: they are read again only after some object's changed.
+    if (m_layersSeen != GameObject::LayerChanges())
     {
-        const int layer = shape->owner->GetGameObject().Layer();
-        if (layer != shape->layer)
+        m_layersSeen = GameObject::LayerChanges();
+        for (auto& shape : m_shapes)
         {
-            shape->layer = layer;
-            RefreshProxy(shape->object ? *shape->object : *shape->body->body);
+            const int layer = shape->owner->GetGameObject().Layer();
+            if (layer != shape->layer)
+            {
+                shape->layer = layer;
+                RefreshProxy(shape->object ? *shape->object : *shape->body->body);
+            }
         }
+    }
+    for (auto& shape : m_shapes)
         if (!shape->body)
             PushStatic(*shape);
-    }
     // Passengers last: they are placed from their carriers' poses.
     for (auto& body : m_bodies)
         if (!body->carrier)
@@ -431,7 +437,7 @@ void Simulation::PushTransforms()
 
 void Simulation::PushStatic(ShapeState& shape)
 {
-    const Transform& transform = TransformOf(*shape.owner);
+    const Transform& transform = *shape.transform;
     if (transform.Version() == shape.version)
         return;
     shape.version = transform.Version();
@@ -451,7 +457,7 @@ void Simulation::PushBody(BodyState& body)
     bool reshaped = false;
     for (ShapeState* shape : body.solids)
     {
-        const Transform& transform = TransformOf(*shape->owner);
+        const Transform& transform = *shape->transform;
         if (transform.Version() == shape->version)
             continue;
         shape->version = transform.Version();
@@ -482,7 +488,7 @@ void Simulation::PushBody(BodyState& body)
     else if (body.carrier)
         FollowCarrier(body);
     for (ShapeState* shape : body.triggers)
-        shape->version = TransformOf(*shape->owner).Version();
+        shape->version = shape->transform->Version();
     const btVector3 none(0, 0, 0);
     if (owner.IsKinematic())
         SetBodyGravity(*body.body, none);
@@ -574,7 +580,7 @@ void Simulation::PullTransforms()
         if (body->carrier && RidesInItsCarriersHierarchy(*body))
             body->version = TransformOf(*body->owner).Version();
         for (ShapeState* shape : body->solids)
-            shape->version = TransformOf(*shape->owner).Version();
+            shape->version = shape->transform->Version();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -263,5 +264,108 @@ TEST_F(HookListTest, ComponentsWithoutAHookStopBeingAskedButOthersStillAre)
     Destroy(go);
     RunFrames(2); // destroyed components leave the lists before their memory goes (ASan)
 }
+
+} // namespace
+
+namespace
+{
+
+// A component earlier in the step changes a later object's state from its FixedUpdate; the
+// later components get this step's hook exactly when they are then alive, enabled and on an
+// active object, whatever hooks ran on the way (an OnDisable may switch its object back on).
+struct MidStepCase
+{
+    const char* name;
+    std::function<void(GameObject& target, Component& first, Component& second)> change;
+    bool reactivateInOnDisable;
+    bool firstRuns;
+    bool secondRuns;
+};
+
+class MidStepTest : public Testing::WorldTest, public ::testing::WithParamInterface<MidStepCase>
+{
+};
+
+struct Stepper : Component
+{
+    std::function<void()> onFixedUpdate;
+    void FixedUpdate() override
+    {
+        if (onFixedUpdate)
+            onFixedUpdate();
+    }
+};
+
+struct Counted : Component
+{
+    int* fixed = nullptr; // outlives the component
+    bool reactivate = false;
+    void FixedUpdate() override { ++*fixed; }
+    void OnDisable() override
+    {
+        if (reactivate && !GetGameObject().IsActiveSelf())
+            GetGameObject().SetActive(true);
+    }
+};
+
+TEST_P(MidStepTest, LaterComponentsGetTheHookExactlyWhenLiveEnabledAndActive)
+{
+    const MidStepCase& c = GetParam();
+    auto& stepper = GameObject::Create("changer").AddComponent<Stepper>();
+    GameObject& parent = GameObject::Create("parent");
+    GameObject& target = GameObject::Create("target", &parent.GetTransform());
+    auto& first = target.AddComponent<Counted>();
+    auto& second = target.AddComponent<Counted>();
+    int firstSteps = 0, secondSteps = 0;
+    first.fixed = &firstSteps;
+    second.fixed = &secondSteps;
+    first.reactivate = c.reactivateInOnDisable;
+    RunFrames(1);
+    ASSERT_EQ(firstSteps, 1);
+    ASSERT_EQ(secondSteps, 1);
+    bool changed = false;
+    stepper.onFixedUpdate = [&]
+    {
+        if (!std::exchange(changed, true))
+            c.change(target, first, second);
+    };
+    RunFrames(1);
+    EXPECT_EQ(firstSteps == 2, c.firstRuns);
+    EXPECT_EQ(secondSteps == 2, c.secondRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MidStepTest,
+    ::testing::Values(
+        MidStepCase{"DeactivateObject", [](GameObject& t, Component&, Component&) { t.SetActive(false); },
+                    false, false, false},
+        MidStepCase{"DeactivateParent",
+                    [](GameObject& t, Component&, Component&)
+                    { t.GetTransform().Parent()->GetGameObject().SetActive(false); },
+                    false, false, false},
+        MidStepCase{"DeactivateThenOnDisableSwitchesBackOn",
+                    [](GameObject& t, Component&, Component&) { t.SetActive(false); }, true, true, true},
+        MidStepCase{"DisableSecond", [](GameObject&, Component&, Component& s) { s.SetEnabled(false); },
+                    false, true, false},
+        MidStepCase{"DisableAndEnableFirst",
+                    [](GameObject&, Component& f, Component&)
+                    {
+                        f.SetEnabled(false);
+                        f.SetEnabled(true);
+                    },
+                    false, true, true},
+        MidStepCase{"DestroyFirstNow", [](GameObject&, Component& f, Component&) { DestroyImmediate(f); },
+                    false, false, true},
+        MidStepCase{"DestroyObjectAtFrameEnd", [](GameObject& t, Component&, Component&) { Destroy(t); },
+                    false, true, true},
+        MidStepCase{"DeactivateAndReactivateParent",
+                    [](GameObject& t, Component&, Component&)
+                    {
+                        GameObject& p = t.GetTransform().Parent()->GetGameObject();
+                        p.SetActive(false);
+                        p.SetActive(true);
+                    },
+                    false, true, true}),
+    [](const ::testing::TestParamInfo<MidStepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
