@@ -9,6 +9,9 @@
 #include "Engine/Platform/HeadlessBackend.h"
 #include "Engine/Scenes/Templates.h"
 #include "Game/Content/ShipTemplates.h"
+#include "Game/Match/CustomGravity.h"
+#include "Game/Match/DestroyIfTooFar.h"
+#include "Game/Match/FloatingObject.h"
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/Ship.h"
@@ -88,43 +91,142 @@ void BM_EngineBodiesOnly(benchmark::State& state)
     state.counters["ships"] = count;
 }
 
-// The same hulls in Bullet set up as the engine sets it up (see EngineLikeBullet.h), with
-// the forces a floating, sailing ship feels applied by hand where the game applies them:
-// gravity at the keel, buoyancy at the hull's marker growing with depth, thrust ahead, and
-// drag on both velocities.
+// The same hulls in Bullet set up as the engine sets it up (see EngineLikeBullet.h): each
+// body its own box, as the engine gives each collider its own shape (a body of one centred
+// collider collides as that shape).
+// The skiff's scripts are written out by hand against Bullet, deciding and pushing what they
+// decide and push each step (read from the game's own tables): gravity at the keel, the water
+// state with its hysteresis, the drag it picks, the falling switch, buoyancy at the marker,
+// thrust ahead while afloat, the drags after the step, and each frame the too-far and
+// under-water checks.
 template <class Broadphase> struct BareSea
 {
-    static constexpr float MASS = 1.0f;         // the skiff's
-    static constexpr float THRUST = 6.0f;       // the skiff's forward force
-    static constexpr float DRAG = 2.5f;         // per second, under water
-    static constexpr float ANGULAR_DRAG = 0.5f; // per second
+    // What the skiff's scripts keep between steps.
+    struct Ship
+    {
+        btRigidBody* body = nullptr;
+        float gravityScale = 1.0f;
+        float drag = 0.0f;
+        float drowningCoefficient = 1.0f;
+        float timeSinceBorderContact = 100500.0f;
+        float borderContactDuration = -1.0f;
+        bool aboveWater = true;
+        bool falling = false;
+        bool drowning = false;
+        bool passive = false;
+        bool removed = false;
+    };
+
+    static constexpr float DROWNING_SPEED = 0.5f; // FloatingObject's, which the skiff keeps
+    Game::ShipTemplates::HullSpec hull = Game::ShipTemplates::Hulls()[0]; // the skiff
+    Game::ShipTemplates::FloatTuning tuning;
+    Game::SimulationSeaConfig sea = WideSea();
     Bench::EngineLikeBullet<Broadphase> bullet;
-    btBoxShape shape{btVector3(0.4f, 0.2f, 0.7f)}; // the skiff's hull, as its box collider
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    std::vector<Ship> ships;
+    btVector3 keel{0.0f, -hull.size.y* tuning.keelDepth, 0.0f};
+    btVector3 marker{0.0f, hull.size.y* tuning.markerHeight, 0.0f};
 
     explicit BareSea(int count)
     {
+        const Engine::Vector3 half = hull.size * 0.5f;
         for (int i = 0; i < count; ++i)
         {
+            boxes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
             const Engine::Vector3 p = GridPosition(i, count);
-            bullet.AddBody(shape, MASS, btVector3(p.x, p.y, p.z));
+            ships.push_back({&bullet.AddBody(*boxes.back(), hull.mass, btVector3(p.x, p.y, p.z))});
         }
+    }
+
+    void ApplyGravity(Ship& ship) const
+    {
+        btRigidBody& body = *ship.body;
+        const btTransform& pose = body.getWorldTransform();
+        const float g = -Game::CustomGravity::baseGravity * ship.gravityScale * hull.mass;
+        body.applyForce(btVector3(0.0f, g, 0.0f), pose.getBasis() * keel);
+    }
+
+    void Float(Ship& ship) const
+    {
+        using Game::FloatingObject;
+        btRigidBody& body = *ship.body;
+        if (ship.drowning)
+            ship.drowningCoefficient = std::max(0.0f, ship.drowningCoefficient - DROWNING_SPEED * STEP);
+        const float scale = ship.gravityScale;
+        const float height = body.getWorldTransform().getOrigin().y();
+        if (height > FloatingObject::ABOVE_WATER_HEIGHT)
+            ship.aboveWater = true;
+        else if (height < FloatingObject::IN_WATER_HEIGHT)
+            ship.aboveWater = false;
+        ship.drag = ship.aboveWater ? tuning.aboveWaterDrag : tuning.underWaterDrag;
+        if (height > FloatingObject::FALLING_HEIGHT && !ship.falling)
+        {
+            ship.falling = true;
+            ship.gravityScale = tuning.fallingGravity;
+        }
+        else if (height <= 0.0f && ship.falling && body.getLinearVelocity().y() >= 0.0f)
+        {
+            ship.falling = false;
+            ship.gravityScale = tuning.normalGravity;
+        }
+        const float delta = tuning.archimedesDelta;
+        if (height > delta)
+            return;
+        float c = std::clamp(height, -delta, delta);
+        if (c < 0.0f)
+            c *= tuning.archimedesForceCoefficient;
+        const float lift =
+            ship.drowningCoefficient * scale * Game::CustomGravity::baseGravity * (1.0f - c / delta);
+        body.applyForce(btVector3(0.0f, lift * hull.mass, 0.0f),
+                        body.getWorldTransform().getBasis() * marker);
+    }
+
+    void Sail(Ship& ship) const
+    {
+        if (ship.passive || ship.aboveWater || ship.drowning)
+            return;
+        btRigidBody& body = *ship.body;
+        body.applyCentralForce(body.getWorldTransform().getBasis().getColumn(2) * hull.force);
+    }
+
+    void Slow(Ship& ship) const
+    {
+        btRigidBody& body = *ship.body;
+        body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - ship.drag * STEP));
+        body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - tuning.angularDrag * STEP));
+    }
+
+    // DestroyIfTooFar and DestroyUnderWater: nobody leaves this sea, but each frame asks.
+    void CheckRemoval(Ship& ship) const
+    {
+        using Game::DestroyIfTooFar;
+        if (ship.timeSinceBorderContact < DestroyIfTooFar::RECENT_CONTACT_SECONDS)
+            ship.borderContactDuration += STEP;
+        else
+            ship.borderContactDuration = 0.0f;
+        ship.timeSinceBorderContact += STEP;
+        const btVector3& position = ship.body->getWorldTransform().getOrigin();
+        if (!ship.passive && (std::abs(position.x()) > sea.MaxHorizontalDistance() ||
+                              std::abs(position.z()) > sea.MaxVerticalDistance() ||
+                              ship.borderContactDuration > DestroyIfTooFar::MAX_CONTACT_SECONDS))
+            ship.removed = true;
+        if (position.y() <= -tuning.maxDepth)
+            ship.removed = true;
     }
 
     void Step()
     {
-        for (auto& body : bullet.bodies)
+        for (Ship& ship : ships)
         {
-            const btTransform& pose = body->getWorldTransform();
-            const btMatrix3x3& basis = pose.getBasis();
-            const float depth = -pose.getOrigin().y();
-            body->applyForce(btVector3(0.0f, -9.81f * MASS, 0.0f), basis * btVector3(0.0f, -0.2f, 0.0f));
-            const float lift = std::max(0.0f, 9.81f * MASS * (1.0f + 4.0f * depth));
-            body->applyForce(btVector3(0.0f, lift, 0.0f), basis * btVector3(0.0f, 0.1f, 0.0f));
-            body->applyCentralForce(basis * btVector3(0.0f, 0.0f, THRUST));
-            body->setLinearVelocity(body->getLinearVelocity() * (1.0f - DRAG * STEP));
-            body->setAngularVelocity(body->getAngularVelocity() * (1.0f - ANGULAR_DRAG * STEP));
+            ApplyGravity(ship);
+            Float(ship);
+            Sail(ship);
         }
         bullet.world.stepSimulation(STEP, 1, STEP);
+        for (Ship& ship : ships)
+            Slow(ship);
+        for (Ship& ship : ships)
+            CheckRemoval(ship);
     }
 };
 
