@@ -47,6 +47,25 @@ uint64_t GraphicsDevice::Generation() noexcept
     return SdlBackend::ContextGeneration();
 }
 
+bool GraphicsDevice::IsSoftware() noexcept
+{
+    // Asked once per context: the renderer string does not change while it lives.
+    static uint64_t askedIn = 0;
+    static bool software = false;
+    const uint64_t generation = Generation();
+    if (generation == 0)
+        return false;
+    if (askedIn != generation)
+    {
+        askedIn = generation;
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string renderer = name ? name : "";
+        software =
+            renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    }
+    return software;
+}
+
 const char* GraphicsDevice::ShaderHeader() noexcept
 {
     if (SdlBackend::CurrentFlavour() == GLFlavour::ES30)

@@ -16,6 +16,9 @@ public:
     [[nodiscard]] static bool IsAvailable() noexcept;
     // Changes whenever a new context is made; 0 without one.
     [[nodiscard]] static uint64_t Generation() noexcept;
+    // The current GL draws on the CPU (Mesa's llvmpipe or softpipe): it rasterizes only what
+    // has been flushed, so handing work over early lets its threads start. False without a context.
+    [[nodiscard]] static bool IsSoftware() noexcept;
     // The first lines of every shader: "#version 330 core" or "#version 300 es" plus precision.
     [[nodiscard]] static const char* ShaderHeader() noexcept;
 };

@@ -26,6 +26,7 @@ void Mesh::SetPositions(std::vector<Vector3> positions)
     const size_t n = m_positions.size();
     m_colors.resize(n, Color::White());
     m_uvs.resize(n, Vector2(0.0f));
+    m_tints.resize(n, 1.0f);
     m_normals.resize(n, Vector3(0.0f));
     m_bounds = {};
     if (n)
@@ -55,6 +56,12 @@ void Mesh::SetColors(std::vector<Color> colors)
 void Mesh::SetUVs(std::vector<Vector2> uvs)
 {
     m_uvs = std::move(uvs);
+    Edited();
+}
+
+void Mesh::SetTints(std::vector<float> tints)
+{
+    m_tints = std::move(tints);
     Edited();
 }
 
@@ -105,7 +112,7 @@ bool Mesh::IsValid(std::string* error) const
         return false;
     };
     const size_t n = m_positions.size();
-    if (m_normals.size() != n || m_colors.size() != n || m_uvs.size() != n)
+    if (m_normals.size() != n || m_colors.size() != n || m_uvs.size() != n || m_tints.size() != n)
         return fail("vertex arrays differ in length");
     if (m_indices.size() % 3 != 0)
         return fail("index count is not a multiple of 3");
@@ -150,7 +157,8 @@ unsigned Mesh::Upload()
         vertices[i] = {m_positions[i],
                        m_normals[i],
                        {m_colors[i].r, m_colors[i].g, m_colors[i].b, m_colors[i].a},
-                       m_uvs[i]};
+                       m_uvs[i],
+                       m_tints[i]};
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),

@@ -37,12 +37,16 @@ public:
 
     [[nodiscard]] const std::string& Name() const noexcept { return m_name; }
 
-    // Missing normals, colours or uvs are filled (normals recalculated, white, zero) when the
+    // Missing normals, colours, uvs or tints are filled (normals recalculated, white, zero, one) when the
     // positions are set; the other arrays must match the positions in length.
     void SetPositions(std::vector<Vector3> positions);
     void SetNormals(std::vector<Vector3> normals);
     void SetColors(std::vector<Color> colors);
     void SetUVs(std::vector<Vector2> uvs);
+    // How much of the renderer's material colour each vertex takes: 1 (the default) multiplies
+    // the vertex colour by it, 0 keeps the vertex colour as it is. A mesh merged from parts of
+    // fixed colours and side-coloured parts is one instance whose material colours only the latter.
+    void SetTints(std::vector<float> tints);
     // Sets the indices and makes them one sub-mesh.
     void SetIndices(std::vector<uint32_t> indices);
     void SetSubMeshes(std::vector<SubMesh> subMeshes);
@@ -51,6 +55,7 @@ public:
     [[nodiscard]] const std::vector<Vector3>& Normals() const noexcept { return m_normals; }
     [[nodiscard]] const std::vector<Color>& Colors() const noexcept { return m_colors; }
     [[nodiscard]] const std::vector<Vector2>& UVs() const noexcept { return m_uvs; }
+    [[nodiscard]] const std::vector<float>& Tints() const noexcept { return m_tints; }
     [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
     [[nodiscard]] const std::vector<SubMesh>& SubMeshes() const noexcept { return m_subMeshes; }
     [[nodiscard]] int TriangleCount() const noexcept { return static_cast<int>(m_indices.size() / 3); }
@@ -79,6 +84,7 @@ private:
     std::vector<Vector3> m_normals;
     std::vector<Color> m_colors;
     std::vector<Vector2> m_uvs;
+    std::vector<float> m_tints;
     std::vector<uint32_t> m_indices;
     std::vector<SubMesh> m_subMeshes;
     Bounds m_bounds;

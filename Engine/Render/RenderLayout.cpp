@@ -28,6 +28,7 @@ void BindMeshVertexLayout()
     Attribute(NormalAttribute, 3, stride, offsetof(MeshVertex, normal));
     Attribute(ColorAttribute, 4, stride, offsetof(MeshVertex, color));
     Attribute(UVAttribute, 2, stride, offsetof(MeshVertex, uv));
+    Attribute(TintAttribute, 1, stride, offsetof(MeshVertex, tint));
 }
 
 void BindInstanceLayout(size_t byteOffset)

@@ -18,6 +18,7 @@ enum AttributeLocation : unsigned
     UVAttribute = 3,
     ModelRowsAttribute = 4, // three rows, 4 to 6
     InstanceColorAttribute = 7,
+    TintAttribute = 8,
 };
 
 struct MeshVertex
@@ -26,6 +27,7 @@ struct MeshVertex
     Vector3 normal;
     Vector4 color;
     Vector2 uv;
+    float tint; // share of the instance's colour (see Mesh::SetTints)
 };
 
 // One instance of a mesh, as its per-instance attributes.

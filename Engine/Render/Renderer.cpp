@@ -49,6 +49,7 @@ layout(location = 4) in vec4 i_model0; // the model matrix's rows (an affine tra
 layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
 layout(location = 7) in vec4 i_color;
+layout(location = 8) in float a_tint; // 1: the instance's colour applies, 0: the vertex keeps its own
 uniform mat4 u_viewProjection;
 uniform float u_time;
 uniform vec3 u_wave; // height, length, speed
@@ -94,7 +95,7 @@ void main()
 #ifndef UNLIT
     v_normal = normal;
 #endif
-    v_color = a_color * i_color;
+    v_color = a_color * mix(vec4(1.0), i_color, a_tint);
 #ifdef TEXTURED
     v_uv = a_uv;
 #endif
@@ -407,6 +408,11 @@ void Renderer::DrawCamera(Camera& camera)
     const Matrix4 viewProjection = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
     CollectBatches(camera);
     DrawBatches(viewProjection, false);
+    // Software GL rasterizes a frame's triangles only once they are flushed: handing the
+    // opaque meshes (most of the pixels: the sea, the ships) over now lets its threads fill
+    // them while this thread still sets up the particles and the interface.
+    if (GraphicsDevice::IsSoftware())
+        glFlush();
     DrawLines(camera, viewProjection);
     DrawBatches(viewProjection, true);
     DrawParticles(camera, viewProjection);

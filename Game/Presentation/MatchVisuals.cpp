@@ -3,6 +3,7 @@
 #include "Engine/Animation/AnimationClip.h"
 #include "Engine/Animation/Animator.h"
 #include "Engine/Physics/Collider.h"
+#include "Engine/Render/CombinedMesh.h"
 #include "Engine/Render/LineRenderer.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/Mesh.h"
@@ -46,8 +47,10 @@
 #include "Game/Presentation/WaterWavesEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <tuple>
 
 namespace Game::Visuals
@@ -139,6 +142,60 @@ Engine::MeshRenderer& AddMesh(GameObject& parent, const char* name, const Shape&
     if (shape.lowDetail)
         renderer.SetLowDetail(shape.lowDetail, shape.lowDetailBelowPixels);
     return renderer;
+}
+
+// One rigid part of an object drawn merged with its neighbours (see AddMerged).
+struct Part
+{
+    Shape shape;
+    Color color;      // a fixed colour; unused by a part that shows the side
+    bool side;        // takes the side's colour (the renderer's material) instead
+    Vector3 position; // in the object
+    Engine::Quaternion rotation = Engine::IdentityRotation;
+
+    [[nodiscard]] Engine::MeshPart Merged(const std::shared_ptr<Engine::Mesh>& mesh) const
+    {
+        return {mesh,
+                glm::translate(Engine::Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
+                    glm::scale(Engine::Matrix4(1.0f), shape.scale),
+                side ? Color::White() : color, side};
+    }
+};
+
+// Parts that never move against each other as one mesh and one renderer: software GL pays for
+// every instance, and a ship's hull, deck and cabin would be three. The parts that show the side
+// take the renderer's material colour (`material`, the one ChangedColors recolours); the others
+// keep their own colours in the vertices, so the side colour stays on those parts alone. Objects
+// of the same make share the merged mesh and draw in one instanced call.
+Engine::MeshRenderer& AddMerged(GameObject& parent, const char* name, std::span<const Part> parts,
+                                std::shared_ptr<Engine::Material> material)
+{
+    std::array<Engine::MeshPart, Engine::CombinedMesh::MAX_PARTS> full;
+    std::array<Engine::MeshPart, Engine::CombinedMesh::MAX_PARTS> simpler;
+    const size_t count = std::min(parts.size(), full.size());
+    // The simpler merged mesh may be drawn only where every part's simpler mesh may: while one
+    // world unit covers fewer pixels than the strictest part allows.
+    float pixelsPerUnitBelow = -1.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Part& part = parts[i];
+        full[i] = part.Merged(part.shape.mesh);
+        simpler[i] = part.Merged(part.shape.lowDetail ? part.shape.lowDetail : part.shape.mesh);
+        if (part.shape.lowDetail)
+        {
+            const float bounds = glm::length(part.shape.mesh->GetBounds().Size() * 0.5f * part.shape.scale);
+            const float below = part.shape.lowDetailBelowPixels / bounds;
+            pixelsPerUnitBelow = pixelsPerUnitBelow < 0.0f ? below : std::min(pixelsPerUnitBelow, below);
+        }
+    }
+    Shape merged{Engine::CombinedMesh::Shared(std::span(full.data(), count), name)};
+    if (pixelsPerUnitBelow > 0.0f)
+    {
+        merged.lowDetail = Engine::CombinedMesh::Shared(std::span(simpler.data(), count), name);
+        merged.lowDetailBelowPixels =
+            glm::length(merged.mesh->GetBounds().Size() * 0.5f) * pixelsPerUnitBelow;
+    }
+    return AddMesh(parent, name, merged, std::move(material), Vector3(0.0f));
 }
 
 // Cylinders are built upright; weapons point them forward.
@@ -430,11 +487,18 @@ void DressHull(GameObject& hullRoot)
         return;
     const auto* box = hullRoot.GetComponent<Engine::BoxCollider>();
     const Vector3 size = box ? box->Size() : Vector3(1.0f, 0.5f, 2.0f);
-    AddMesh(hullRoot, HULL_VISUAL, HullShape(size), SideMaterial(), Vector3(0.0f));
-    AddMesh(hullRoot, "Deck", BoxShape({size.x * 0.7f, 0.06f, size.z * 0.55f}), SolidMaterial(Palette::Wood),
-            {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f});
-    AddMesh(hullRoot, "Cabin", BoxShape({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
-            SolidMaterial(Palette::Steel), {0.0f, size.y * 0.75f, -size.z * 0.3f});
+    const Part parts[] = {
+        {HullShape(size), Palette::Neutral, true, Vector3(0.0f)},
+        {BoxShape({size.x * 0.7f, 0.06f, size.z * 0.55f}),
+         Palette::Wood,
+         false,
+         {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f}},
+        {BoxShape({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
+         Palette::Steel,
+         false,
+         {0.0f, size.y * 0.75f, -size.z * 0.3f}},
+    };
+    AddMerged(hullRoot, HULL_VISUAL, parts, SideMaterial()); // hull, deck and cabin
 
     ChangedColors& colors = AddSideColors(hullRoot, SideMaterial(), Palette::Neutral);
     if (auto* ship = hullRoot.GetComponent<Ship>())
@@ -472,23 +536,31 @@ void DressCannon(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", CylinderShape(0.2f, 0.16f, 10), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
     const float length = std::max(0.2f, end.z + 0.1f);
-    AddMesh(root, "Barrel", CylinderShape(0.07f, length, 10), SolidMaterial(Palette::Metal),
-            {0.0f, end.y, end.z - 0.5f * length}, kAlongZ);
+    const Part parts[] = {
+        {CylinderShape(0.2f, 0.16f, 10), Palette::Neutral, true, Vector3(0.0f)},
+        {CylinderShape(0.07f, length, 10),
+         Palette::Metal,
+         false,
+         {0.0f, end.y, end.z - 0.5f * length},
+         kAlongZ},
+    };
+    AddMerged(root, "Gun", parts, SideMaterial()); // base and barrel
 }
 
 void DressHarpoonLauncher(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Base", BoxShape({0.3f, 0.14f, 0.3f}), SideMaterial(), Vector3(0.0f));
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
-    AddMesh(root, "Rail", BoxShape({0.08f, 0.08f, end.z + 0.1f}), SolidMaterial(Palette::Metal),
-            {0.0f, end.y, 0.5f * (end.z - 0.1f)});
+    const Part parts[] = {
+        {BoxShape({0.3f, 0.14f, 0.3f}), Palette::Neutral, true, Vector3(0.0f)},
+        {BoxShape({0.08f, 0.08f, end.z + 0.1f}), Palette::Metal, false, {0.0f, end.y, 0.5f * (end.z - 0.1f)}},
+    };
+    AddMerged(root, "Launcher", parts, SideMaterial()); // base and rail
     // The rope reel turns slowly, a sign that the launcher is live.
     auto& reel = AddMesh(root, "Reel", CylinderShape(0.09f, 0.18f, 10), SolidMaterial(Palette::Rope),
                          {0.0f, end.y, -0.08f}, Engine::EulerDegrees(0.0f, 0.0f, 90.0f));
@@ -501,8 +573,11 @@ void DressBumper(GameObject& root)
 {
     if (!IsEnabled())
         return;
-    AddMesh(root, "Ram", BoxShape({0.9f, 0.3f, 0.2f}), SolidMaterial(Palette::Rubber), {0.0f, 0.0f, 0.65f});
-    AddMesh(root, "Arms", BoxShape({0.5f, 0.14f, 0.5f}), SideMaterial(), {0.0f, 0.0f, 0.3f});
+    const Part parts[] = {
+        {BoxShape({0.9f, 0.3f, 0.2f}), Palette::Rubber, false, {0.0f, 0.0f, 0.65f}},
+        {BoxShape({0.5f, 0.14f, 0.5f}), Palette::Neutral, true, {0.0f, 0.0f, 0.3f}},
+    };
+    AddMerged(root, "Bumper", parts, SideMaterial()); // ram and arms
 }
 
 // ---- Bomb and projectiles

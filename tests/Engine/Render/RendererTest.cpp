@@ -8,6 +8,7 @@
 #include "Engine/Platform/Screen.h"
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/Render/Camera.h"
+#include "Engine/Render/CombinedMesh.h"
 #include "Engine/Render/Light.h"
 #include "Engine/Render/LineRenderer.h"
 #include "Engine/Render/Material.h"
@@ -22,6 +23,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -222,6 +224,30 @@ TEST_F(RendererTest, ManyBoxesSharingAMeshTakeOneDrawCall)
     Draw();
     EXPECT_EQ(TheRenderer().Stats().instances, 48);
     EXPECT_TRUE(AtWorld(camera, boxes[3]->GetTransform().Position()).Near(SKY));
+}
+
+// A merged mesh is one instance: its material's colour shows only on the vertices that take
+// it (tint 1); the others keep the colour baked into them, whatever the renderer's colour.
+TEST_F(RendererTest, OnlyTintedVerticesTakeTheMaterialColour)
+{
+    Camera& camera = MakeCamera({0, 30, -0.01f}, {0, 0, 0});
+    const Color green{0.0f, 1.0f, 0.0f, 1.0f};
+    const std::array<MeshPart, 2> parts{
+        {{Primitives::Box({2, 2, 2}), glm::translate(Matrix4(1.0f), {-2.0f, 0.0f, 0.0f}), Color::White(),
+          true},
+         {Primitives::Box({2, 2, 2}), glm::translate(Matrix4(1.0f), {2.0f, 0.0f, 0.0f}), green, false}}};
+    MeshRenderer& merged = Place(CombinedMesh::Combine(parts),
+                                 std::make_shared<Material>(ShaderKind::Unlit, RED), Vectors::Zero);
+    Draw();
+    EXPECT_EQ(TheRenderer().Stats().instances, 1);
+    EXPECT_TRUE(AtWorld(camera, {-2.0f, 1.0f, 0.0f}).Near(RED)) << AtWorld(camera, {-2.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(AtWorld(camera, {2.0f, 1.0f, 0.0f}).Near(green)) << AtWorld(camera, {2.0f, 1.0f, 0.0f});
+
+    const Color blue{0.0f, 0.0f, 1.0f, 1.0f};
+    merged.GetMaterial()->SetColor(blue);
+    Draw();
+    EXPECT_TRUE(AtWorld(camera, {-2.0f, 1.0f, 0.0f}).Near(blue)) << "the side changed";
+    EXPECT_TRUE(AtWorld(camera, {2.0f, 1.0f, 0.0f}).Near(green)) << "the fitting did not";
 }
 
 // Normals go through the inverse transpose of each instance's transform: a face tilted under a

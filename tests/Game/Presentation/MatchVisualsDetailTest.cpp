@@ -1,7 +1,7 @@
 // Ships' small round parts carry a simpler mesh for when they are small on screen. On the
 // match camera of a desktop window the saw blades keep their edge; on a small screen they
-// lose it; a simpler cylinder is drawn only where its outline strays under half a pixel from
-// the full one's.
+// lose it; a cannon's simpler cylinders are drawn only where their outlines stray under half a
+// pixel from the full ones'.
 #include "Engine/Core/GameObject.h"
 #include "Engine/Platform/Screen.h"
 #include "Engine/Render/Camera.h"
@@ -59,7 +59,7 @@ TEST_F(MatchVisualsDetailTest, SmallPartsGoSimplerOnlyWhereItDoesNotShow)
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         Engine::Screen::SetSize(screen.width, screen.height);
         RunFrames(1); // the camera refits
-        int saws = 0, cylinders = 0;
+        int saws = 0, guns = 0;
         auto choices = Choices(sawShip->GetGameObject());
         for (const auto& choice : Choices(gunShip->GetGameObject()))
             choices.push_back(choice);
@@ -73,18 +73,19 @@ TEST_F(MatchVisualsDetailTest, SmallPartsGoSimplerOnlyWhereItDoesNotShow)
                 ++saws;
                 EXPECT_EQ(low, !screen.sawEdge) << renderer->GetGameObject().Name();
             }
-            else if (shape == "Cylinder")
+            else if (shape == "Gun")
             {
-                ++cylinders;
-                // The full mesh has 10 sides, the simpler 6: their outlines stand apart by the
-                // difference of their edges' distances from the axis.
+                ++guns;
+                // Base and barrel are one mesh, each with 10 sides and 6 in the simpler one: their
+                // outlines stand apart by the difference of their edges' distances from the axis,
+                // times the radius; the base's (0.2) is the wider, so it decides for both.
                 const float apart =
-                    (std::cos(3.14159265f / 10.0f) - std::cos(3.14159265f / 6.0f)) * scale.x * perUnit;
+                    (std::cos(3.14159265f / 10.0f) - std::cos(3.14159265f / 6.0f)) * 0.2f * scale.x * perUnit;
                 EXPECT_EQ(low, apart < 0.4f) << renderer->GetGameObject().Name() << " " << apart << " px";
             }
         }
         EXPECT_EQ(saws, 1);
-        EXPECT_EQ(cylinders, 2) << "the cannon's base and barrel";
+        EXPECT_EQ(guns, 1) << "the cannon's base and barrel, merged";
     }
 }
 
