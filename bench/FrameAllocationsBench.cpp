@@ -259,14 +259,21 @@ std::string Shortened(const std::string& line)
 // where the allocation was asked for.
 std::string Site(const std::vector<std::string>& stack)
 {
-    bool pool = false; // the block pool carving a new chunk
+    bool pool = false;   // the block pool reached for the heap: a size over its largest block
+    bool refill = false; // or a new chunk of blocks
     for (const std::string& line : stack)
     {
         std::string own = ProjectFrame(line);
         if (own.find("Engine/Core/BlockPool") != std::string::npos)
+        {
             pool = true;
+            refill = refill || own.find("Refill") != std::string::npos;
+        }
         else if (!own.empty())
-            return pool ? "a block pool chunk, for " + own : own;
+            return (refill ? "a block pool chunk, for "
+                    : pool ? "a block over the pool's sizes, for "
+                           : "") +
+                   own;
     }
     return stack.empty() ? std::string("(no stack)") : Shortened(stack.front());
 }
@@ -289,6 +296,8 @@ void PrintAllocatingFrames()
                 continue;
             for (const std::string& line : stack)
             {
+                if (ProjectFrame(line).empty() && line.find(" at ??") == std::string::npos)
+                    continue; // the standard library's containers; frames of other libraries stay
                 std::printf("        %s\n", Shortened(line).c_str());
                 if (line.find("Engine::Application::RunFrame") != std::string::npos)
                     break; // the bench's own frames below

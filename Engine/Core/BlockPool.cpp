@@ -1,5 +1,6 @@
 #include "Engine/Core/BlockPool.h"
 
+#include <algorithm>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,9 +17,6 @@ namespace
 {
 
 constexpr std::size_t ClassCount = LargestBlock / Granularity;
-// Carved into blocks of one size when its list runs dry: large enough that a match's growth
-// reaches the heap a few times per size, small enough that the 64 sizes hold 4 MB at most.
-constexpr std::size_t ChunkBytes = 64 * 1024;
 
 struct FreeBlock
 {
@@ -30,6 +28,7 @@ struct Pools
     std::mutex mutex; // objects are made on the main thread; the lock only keeps strays safe
     FreeBlock* free[ClassCount] = {};
     Stats stats;
+    Stats byClass[ClassCount];
 };
 
 // Never destroyed: objects released during static destruction still find their pool.
@@ -44,10 +43,16 @@ std::size_t ClassOf(std::size_t size) noexcept
     return size == 0 ? 0 : (size - 1) / Granularity;
 }
 
-void Refill(Pools& pools, std::size_t sizeClass)
+std::size_t BlocksPerChunk(std::size_t sizeClass) noexcept
+{
+    return ChunkBytes / ((sizeClass + 1) * Granularity);
+}
+
+// Carves one chunk of `count` blocks (a multiple of a chunk's blocks when reserving ahead);
+// answers its bytes.
+std::size_t Refill(Pools& pools, std::size_t sizeClass, std::size_t count)
 {
     const std::size_t blockSize = (sizeClass + 1) * Granularity;
-    const std::size_t count = ChunkBytes / blockSize;
     auto* chunk = static_cast<std::byte*>(::operator new(count* blockSize));
     for (std::size_t i = count; i-- > 0;)
     {
@@ -56,6 +61,8 @@ void Refill(Pools& pools, std::size_t sizeClass)
         pools.free[sizeClass] = block;
     }
     pools.stats.blocksHeld += count;
+    pools.byClass[sizeClass].blocksHeld += count;
+    return count * blockSize;
 }
 
 } // namespace
@@ -70,8 +77,11 @@ void* Allocate(std::size_t size)
         return block;
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
+    Stats& ofClass = pools.byClass[ClassOf(size)];
     ++pools.stats.blocksInUse;
     ++pools.stats.blocksHeld;
+    ++ofClass.blocksInUse;
+    ++ofClass.blocksHeld;
     return block;
 }
 
@@ -84,8 +94,16 @@ void Release(void* block, std::size_t size) noexcept
         return;
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
+    Stats& ofClass = pools.byClass[ClassOf(size)];
     --pools.stats.blocksInUse;
     --pools.stats.blocksHeld;
+    --ofClass.blocksInUse;
+    --ofClass.blocksHeld;
+}
+
+std::size_t ReserveForGrowth(double)
+{
+    return 0;
 }
 
 #else
@@ -98,10 +116,11 @@ void* Allocate(std::size_t size)
     std::lock_guard lock(pools.mutex);
     const std::size_t sizeClass = ClassOf(size);
     if (!pools.free[sizeClass])
-        Refill(pools, sizeClass);
+        Refill(pools, sizeClass, BlocksPerChunk(sizeClass));
     FreeBlock* block = pools.free[sizeClass];
     pools.free[sizeClass] = block->next;
     ++pools.stats.blocksInUse;
+    ++pools.byClass[sizeClass].blocksInUse;
     return block;
 }
 
@@ -121,6 +140,27 @@ void Release(void* block, std::size_t size) noexcept
     freed->next = pools.free[sizeClass];
     pools.free[sizeClass] = freed;
     --pools.stats.blocksInUse;
+    --pools.byClass[sizeClass].blocksInUse;
+}
+
+std::size_t ReserveForGrowth(double growth)
+{
+    Pools& pools = Get();
+    std::lock_guard lock(pools.mutex);
+    std::size_t taken = 0;
+    for (std::size_t sizeClass = 0; sizeClass < ClassCount; ++sizeClass)
+    {
+        const Stats& ofClass = pools.byClass[sizeClass];
+        const std::size_t perChunk = BlocksPerChunk(sizeClass);
+        const auto wanted =
+            std::max(perChunk, static_cast<std::size_t>(static_cast<double>(ofClass.blocksInUse) * growth));
+        const std::size_t free = ofClass.blocksHeld - ofClass.blocksInUse;
+        if (free >= wanted)
+            continue;
+        const std::size_t chunks = (wanted - free + perChunk - 1) / perChunk; // whole chunks, as Refill makes
+        taken += Refill(pools, sizeClass, chunks * perChunk);
+    }
+    return taken;
 }
 
 #endif
@@ -130,6 +170,15 @@ Stats GetStats() noexcept
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
     return pools.stats;
+}
+
+Stats GetStats(std::size_t size) noexcept
+{
+    if (size > LargestBlock)
+        return {};
+    Pools& pools = Get();
+    std::lock_guard lock(pools.mutex);
+    return pools.byClass[ClassOf(size)];
 }
 
 } // namespace Engine::BlockPool

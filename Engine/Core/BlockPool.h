@@ -17,6 +17,9 @@ namespace BlockPool
 
 inline constexpr std::size_t Granularity = 16;    // block sizes are multiples of this; so is their alignment
 inline constexpr std::size_t LargestBlock = 1024; // larger requests go to the heap as they are
+// Carved into blocks of one size when its list runs dry: large enough that a match's growth
+// reaches the heap a few times per size, small enough that one of each of the 64 sizes is 4 MB.
+inline constexpr std::size_t ChunkBytes = 64 * 1024;
 
 // A block of at least `size` bytes, aligned to Granularity.
 [[nodiscard]] void* Allocate(std::size_t size);
@@ -29,6 +32,14 @@ struct Stats
     std::size_t blocksHeld = 0;  // made so far, in use or free
 };
 [[nodiscard]] Stats GetStats() noexcept;
+// The same for the blocks of one size (rounded up to its class).
+[[nodiscard]] Stats GetStats(std::size_t size) noexcept;
+
+// Room to grow, taken while a match loads instead of during play: afterwards every block size
+// has at least as many free blocks as it has in use, times `growth`, and at least one chunk's
+// worth (what a size first used mid-match takes). Answers the bytes newly taken from the heap.
+// Nothing under AddressSanitizer, whose blocks all come from the heap.
+std::size_t ReserveForGrowth(double growth = 1.0);
 
 } // namespace BlockPool
 

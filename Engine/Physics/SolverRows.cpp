@@ -117,6 +117,20 @@ btScalar SolveRowLowerBounded(btSolverBody& a, btSolverBody& b, const btSolverCo
     return Solve<false>(a, b, row);
 }
 
+// Room for a crowded match's solver rows from the start: Bullet sizes its body list to each
+// solve exactly, so every new high of bodies in a step would reach the heap again.
+VectorRowSolver::VectorRowSolver()
+{
+    m_tmpSolverBodyPool.reserve(1024);
+    m_tmpSolverContactConstraintPool.reserve(2048);
+    m_tmpSolverContactFrictionConstraintPool.reserve(4096);
+    m_tmpSolverNonContactConstraintPool.reserve(1024);
+    m_tmpConstraintSizesPool.reserve(512);
+    m_orderTmpConstraintPool.reserve(2048);
+    m_orderNonContactConstraintPool.reserve(1024);
+    m_orderFrictionConstraintPool.reserve(4096);
+}
+
 btScalar VectorRowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
                                                        btPersistentManifold** manifolds, int numManifolds,
                                                        btTypedConstraint** constraints, int numConstraints,

@@ -13,6 +13,7 @@ namespace Engine::PhysicsDetail
 class VectorRowSolver final : public btSequentialImpulseConstraintSolver
 {
 public:
+    VectorRowSolver();
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
                                           btPersistentManifold** manifolds, int numManifolds,
                                           btTypedConstraint** constraints, int numConstraints,

@@ -62,6 +62,30 @@ public:
     }
 };
 
+// Bullet's pair cache grows its pair list and hash tables only as the list reaches a new
+// size, and cannot be asked to reserve them: adding more than `pairs` pairs of stand-in proxies
+// and removing them again, last first, leaves that room behind with the list empty.
+void ReservePairs(btHashedOverlappingPairCache& cache, int pairs)
+{
+    int count = 2;
+    while (count * (count - 1) / 2 <= pairs)
+        ++count;
+    std::vector<btBroadphaseProxy> standIns;
+    standIns.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        standIns.emplace_back(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, -1, -1);
+        standIns.back().m_uniqueId = -1 - i;
+    }
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b)
+            cache.addOverlappingPair(&standIns[static_cast<size_t>(a)], &standIns[static_cast<size_t>(b)]);
+    for (int a = count; a-- > 0;)
+        for (int b = count; --b > a;)
+            cache.removeOverlappingPair(&standIns[static_cast<size_t>(a)], &standIns[static_cast<size_t>(b)],
+                                        nullptr);
+}
+
 } // namespace
 
 SweepBroadphase::SweepBroadphase()
@@ -71,6 +95,7 @@ SweepBroadphase::SweepBroadphase()
     m_sorted.reserve(2048);
     m_lows.reserve(2048);
     m_boxes.reserve(2048);
+    ReservePairs(m_pairs, 1024);
 }
 
 SweepBroadphase::~SweepBroadphase() = default;

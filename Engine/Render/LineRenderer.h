@@ -2,6 +2,7 @@
 // A line through two or more points (a rope, a trail), drawn as a flat strip that faces the
 // camera. All lines of a frame are drawn in one call.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Math.h"
 
@@ -34,7 +35,7 @@ public:
     void SetUseWorldSpace(bool world) noexcept { m_useWorldSpace = world; }
 
 private:
-    std::vector<Vector3> m_positions;
+    std::vector<Vector3, PoolAllocator<Vector3>> m_positions; // a rope's points: spawned mid-match
     float m_width = 0.05f; // world units
     Color m_color = Color::White();
     bool m_useWorldSpace = true;

@@ -273,6 +273,7 @@ Renderer::Renderer(World& world) : m_world(world)
     m_meshRenderers.reserve(4096);
     m_particleSystems.reserve(256);
     m_particleOrder.reserve(256);
+    m_lines.reserve(64);
 }
 
 Renderer::~Renderer() = default;

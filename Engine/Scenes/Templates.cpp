@@ -1,5 +1,6 @@
 #include "Engine/Scenes/Templates.h"
 
+#include "Engine/Core/GameObject.h"
 #include "Engine/Core/World.h"
 
 #include <map>
@@ -31,6 +32,7 @@ const std::string& Template::Path() const noexcept
 
 void Templates::Register(std::string path, TemplateBuilder builder)
 {
+    GameObject::ReserveName(LastElement(path)); // the root's name, taken at load
     // Replacing keeps the builder's address: Template handles already given out stay valid.
     auto& slot = Registry()[std::move(path)];
     if (slot)

@@ -13,9 +13,11 @@
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/Bomb.h"
 #include "Game/Match/BotBehaviour.h"
+#include "Game/Match/Cannonball.h"
 #include "Game/Match/GameLayers.h"
 #include "Game/Match/GameSceneController.h"
 #include "Game/Match/GameWinConditions.h"
+#include "Game/Match/Health.h"
 #include "Game/Match/InterfaceLinking.h"
 #include "Game/Match/KeepTheBombVisible.h"
 #include "Game/Match/LevelBorderTrigger.h"
@@ -23,6 +25,8 @@
 #include "Game/Match/PlayerEnergy.h"
 #include "Game/Match/PlayerId.h"
 #include "Game/Match/ResultScreenPanel.h"
+#include "Game/Match/Ship.h"
+#include "Game/Match/ShipAttachment.h"
 #include "Game/Match/ShipDock.h"
 #include "Game/Match/ShipSpawnerDragAndDrop.h"
 #include "Game/Match/ShipSpawnerZone.h"
@@ -31,6 +35,7 @@
 #include "Game/Presentation/MatchCameraFraming.h"
 #include "Game/Presentation/MatchAudio.h"
 #include "Game/Presentation/MatchVisuals.h"
+#include "GameModules/Frame/ObjectTracker.h"
 
 #include <string>
 #include <vector>
@@ -205,6 +210,11 @@ Layout NarrowsLayout()
 MatchObjects Build(const MatchAssets& assets, const Layout& layout)
 {
     MatchObjects match;
+    // The tracker's groups of what the match makes as it goes, made now with their room: the
+    // first ship launched or cannonball fired mid-match then registers without allocating.
+    for (const Engine::TypeKey type : {Engine::TypeKeyOf<Ship>(), Engine::TypeKeyOf<Health>(),
+                                       Engine::TypeKeyOf<ShipAttachment>(), Engine::TypeKeyOf<Cannonball>()})
+        ObjectTracker::Prepare(type);
     const SimulationSeaConfig& sea = assets.simulation->sea;
     Visuals::AddSea(sea.halfWidth, sea.halfLength);
 

@@ -17,6 +17,7 @@
 #include "Game/Match/SimulationConfig.h"
 #include "Game/Ships/ShipsConfig.h"
 #include "GameModules/Frame/ObjectTracker.h"
+#include "GameModules/Frame/Services.h"
 
 namespace Game
 {
@@ -54,6 +55,10 @@ void BotBehaviour::Start()
     // Room for a crowded match, so that deciding in one never grows a list.
     m_affordable.reserve(16);
     m_shipsBuffer.reserve(64);
+    // The fleet copied once now, where the match has registered it, so that the first decision
+    // reuses the copy's room; a fleet not yet registered is left to that decision to set up.
+    if (IShipFleets* fleets = Services::Get<IShipFleets>())
+        fleets->CopyEnemyShips(m_fleetBuffer);
 }
 
 float BotBehaviour::GetSpawnDecisionChance(float energyPercentage) const

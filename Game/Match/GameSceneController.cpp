@@ -1,5 +1,6 @@
 #include "Game/Match/GameSceneController.h"
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Game/Match/PlayerId.h"
@@ -47,6 +48,9 @@ void GameSceneController::OnAwake()
     enemyDock->Init(fleets.GetEnemyShips(), PlayerId::Bot);
     StartRocking(*localPlayerDock, simulationConfig, false);
     StartRocking(*enemyDock, simulationConfig, true);
+    // The match loaded with both docks full: the block pool takes the room the match will grow
+    // into now, instead of a chunk at a time during play.
+    Engine::BlockPool::ReserveForGrowth();
 }
 
 void GameSceneController::OnRestartPressed()

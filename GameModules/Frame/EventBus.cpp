@@ -18,7 +18,12 @@ DefaultEventBus::~DefaultEventBus()
 void DefaultEventBus::SubscribeErased(Engine::TypeKey type,
                                       std::shared_ptr<Detail::SubscriptionBase> subscription)
 {
-    m_subscriptions[type].push_back(std::move(subscription));
+    List& list = m_subscriptions[type];
+    list.push_back(std::move(subscription));
+    // The outermost snapshot grows here, where subscribing allocates anyway, rather than on
+    // the first post of an event that has more handlers than any before it.
+    if (m_subscriptionsBuffer.capacity() < list.size())
+        m_subscriptionsBuffer.reserve(std::max(list.size(), 2 * m_subscriptionsBuffer.capacity()));
 }
 
 bool DefaultEventBus::UnsubscribeErased(Engine::TypeKey type, const ISubscription* subscription)

@@ -79,13 +79,16 @@ void ObjectsPool::AddNow(const Engine::Ref<Engine::Component>& someObject)
     if (!someObject)
         return; // died while its addition was queued
     if (m_objects.capacity() == 0)
-    {
-        // Room for a match's crowd of one type at once, instead of growing through it.
-        m_objects.reserve(InitialRoom);
-        m_indexOf.reserve(InitialRoom);
-    }
+        ReserveRoom();
     if (m_indexOf.try_emplace(someObject.RawHandle().get(), m_objects.size()).second)
         m_objects.push_back(someObject);
+}
+
+void ObjectsPool::ReserveRoom()
+{
+    // Room for a match's crowd of one type at once, instead of growing through it.
+    m_objects.reserve(std::max(m_objects.capacity(), InitialRoom));
+    m_indexOf.reserve(InitialRoom);
 }
 
 void ObjectsPool::RemoveNow(const Engine::Ref<Engine::Component>& someObject)
@@ -141,6 +144,14 @@ void ObjectTracker::Add(Engine::Component& component, Engine::TypeKey type)
     if (!pool)
         pool = std::make_shared<ObjectsPool>();
     pool->Add(component);
+}
+
+void ObjectTracker::Prepare(Engine::TypeKey type)
+{
+    std::shared_ptr<ObjectsPool>& pool = Instances()[type];
+    if (!pool)
+        pool = std::make_shared<ObjectsPool>();
+    pool->ReserveRoom();
 }
 
 void ObjectTracker::Remove(const Engine::Ref<Engine::Component>& component, Engine::TypeKey type)

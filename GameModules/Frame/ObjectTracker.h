@@ -54,6 +54,8 @@ public:
         return static_cast<int32_t>(m_objects.size() - m_removedEntries);
     }
     [[nodiscard]] size_t QueuedCount() const noexcept { return m_delayedOperations.size(); }
+    // Room for a match's crowd of one type; done at the first addition unless done before.
+    void ReserveRoom();
 
 private:
     // Both constant time: membership is looked up by handle, and a removal empties its entry.
@@ -183,6 +185,9 @@ public:
     static void Add(Engine::Component& component, Engine::TypeKey type);
     // Unregisters it; unknown types are ignored.
     static void Remove(const Engine::Ref<Engine::Component>& component, Engine::TypeKey type);
+    // Makes the (empty) group of `type` with its room now, at a match's load, so that its first
+    // object mid-match (the first cannonball fired) registers without allocating.
+    static void Prepare(Engine::TypeKey type);
 
     template <class T> [[nodiscard]] static EnumeratorProxy<T> Get()
     {

@@ -62,6 +62,41 @@ TEST(BlockPoolTest, ListsOnThePoolAllocatorGrowAndKeepTheirValues)
     EXPECT_TRUE(PoolAllocator<int>() == PoolAllocator<std::string>());
 }
 
+TEST(BlockPoolTest, ReservingForGrowthLeavesRoomForAsManyAgainOfEverySizeAndAChunkOfEach)
+{
+    constexpr std::size_t size = 1008; // a size the engine's own objects do not take
+    std::vector<void*> held;
+    for (int i = 0; i < 300; ++i)
+        held.push_back(BlockPool::Allocate(size));
+    const std::size_t taken = BlockPool::ReserveForGrowth();
+    if (BlocksAreReused)
+    {
+        const BlockPool::Stats reserved = BlockPool::GetStats(size);
+        EXPECT_GE(reserved.blocksHeld - reserved.blocksInUse, reserved.blocksInUse);
+        EXPECT_GT(taken, 0u);
+        for (std::size_t other = BlockPool::Granularity; other <= BlockPool::LargestBlock;
+             other += BlockPool::Granularity)
+        {
+            const BlockPool::Stats stats = BlockPool::GetStats(other);
+            EXPECT_GE(stats.blocksHeld - stats.blocksInUse, BlockPool::ChunkBytes / other) << other << " bytes";
+        }
+        EXPECT_EQ(BlockPool::ReserveForGrowth(), 0u) << "nothing more to take";
+
+        const std::size_t heldBefore = BlockPool::GetStats().blocksHeld;
+        for (std::size_t i = 0, more = reserved.blocksInUse; i < more; ++i) // as many again
+            held.push_back(BlockPool::Allocate(size));
+        EXPECT_EQ(BlockPool::GetStats().blocksHeld, heldBefore) << "the pool reached for the heap";
+    }
+    else
+    {
+        EXPECT_EQ(taken, 0u);
+    }
+    for (void* block : held)
+        BlockPool::Release(block, size);
+    EXPECT_EQ(BlockPool::GetStats(size).blocksInUse, 0u);
+    EXPECT_EQ(BlockPool::GetStats(BlockPool::LargestBlock + 1).blocksHeld, 0u); // the heap's, not counted
+}
+
 struct Projectile : Component
 {
     float damage = 3.0f;

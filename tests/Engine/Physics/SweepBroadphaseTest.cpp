@@ -103,6 +103,26 @@ TEST_F(SweepBroadphaseTest, PairsAreExactlyTheOverlappingBoxesWhileBoxesMoveCome
     EXPECT_EQ(broadphase.ProxyCount(), static_cast<int>(boxes.size()));
 }
 
+// A new broadphase starts with no pairs but with room for a crowded match's, taken by adding
+// and removing stand-ins: a crowd of 780 pairs then fits without the list growing, and the
+// pair cache's lookup still finds each pair.
+TEST_F(SweepBroadphaseTest, StartsEmptyWithRoomForACrowdsPairsAndFindsThemAll)
+{
+    btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 0);
+    const int room = cache.getOverlappingPairArray().capacity();
+    EXPECT_GE(room, 1024);
+
+    for (int i = 0; i < 40; ++i) // all in one heap: every two of them overlap
+        Add({0.05f * static_cast<float>(i), 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 40 * 39 / 2);
+    EXPECT_EQ(CachedPairs(broadphase), BruteForcePairs(boxes));
+    EXPECT_EQ(cache.getOverlappingPairArray().capacity(), room);
+    for (size_t i = 1; i < boxes.size(); i += 7)
+        EXPECT_NE(cache.findPair(boxes[i - 1].proxy, boxes[i].proxy), nullptr) << "pair " << i;
+}
+
 // Boxes that share only a face still pair, on whichever axis they meet; a gap of the
 // smallest float step parts them. The second box is placed beside the first along one axis.
 TEST_F(SweepBroadphaseTest, BoxesMeetingAtAFacePairAndTheSmallestGapPartsThem)

@@ -55,6 +55,19 @@ TEST_F(ObjectTrackerTest, ComponentsAreGroupedByExactTypeInRegistrationOrder)
     EXPECT_NE(std::find(types.begin(), types.end(), Engine::TypeKeyOf<Ship>()), types.end());
 }
 
+TEST_F(ObjectTrackerTest, APreparedGroupIsEmptyUntilItsFirstObjectAndPreparingAgainKeepsIt)
+{
+    ObjectTracker::Prepare(Engine::TypeKeyOf<Ship>());
+    EXPECT_EQ(ObjectTracker::Count<Ship>(), 0);
+    EXPECT_FALSE(ObjectTracker::Exists<Ship>());
+    EXPECT_EQ(ObjectTracker::GetAny<Ship>(), nullptr);
+
+    Ship& a = MakeShip("a");
+    ObjectTracker::Prepare(Engine::TypeKeyOf<Ship>());
+    Ship& b = MakeShip("b");
+    EXPECT_EQ(Ships(), (std::vector<Ship*>{&a, &b}));
+}
+
 TEST_F(ObjectTrackerTest, UnknownTypeIteratesNothing)
 {
     int visited = 0;
