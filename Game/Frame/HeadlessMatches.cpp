@@ -14,6 +14,7 @@
 #include "Game/Content/MatchScenes.h"
 #include "Game/Content/ScreenScenes.h"
 #include "Game/Frame/BalanceSummary.h"
+#include "Game/Frame/MatchProcesses.h"
 #include "Game/Match/Autopilot.h"
 #include "Game/Match/GameSceneController.h"
 #include "Game/Match/Ship.h"
@@ -28,16 +29,9 @@
 #include "GameModules/Scenes/StartupSceneController.h"
 
 #include <fmt/format.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -210,82 +204,6 @@ uint64_t HeadlessMatches::MatchSeed(uint64_t runSeed, int number) noexcept
     return z ^ (z >> 31);
 }
 
-namespace
-{
-
-// What a forked match sends back through its pipe: one write, below PIPE_BUF, so it arrives
-// whole or not at all.
-struct WorkerResult
-{
-    int32_t ok = 0;
-    int32_t winnerPlayerId = 0;
-    double gameSeconds = 0.0;
-    int32_t launchedByPlayer = 0;
-    int32_t launchedByBot = 0;
-    char scene[64]{};
-    char error[256]{};
-};
-static_assert(sizeof(WorkerResult) <= PIPE_BUF);
-
-void CopyText(char* target, size_t size, const std::string& text)
-{
-    const size_t length = std::min(size - 1, text.size());
-    std::memcpy(target, text.data(), length);
-    target[length] = '\0';
-}
-
-struct Worker
-{
-    pid_t pid = -1;
-    int fd = -1;
-    int index = 0; // 0-based match index
-};
-
-// Reads the worker's result and reaps it. A worker that died without writing is a failure.
-WorkerResult Collect(const Worker& worker)
-{
-    WorkerResult result;
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&result);
-    while (got < sizeof(result))
-    {
-        const ssize_t n = ::read(worker.fd, bytes + got, sizeof(result) - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(worker.fd);
-    int status = 0;
-    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (got != sizeof(result))
-    {
-        result = WorkerResult{};
-        const std::string why = WIFSIGNALED(status)
-                                    ? fmt::format("died of signal {}", WTERMSIG(status))
-                                    : fmt::format("exited with status {}", WEXITSTATUS(status));
-        CopyText(result.error, sizeof(result.error), fmt::format("match {} {}", worker.index + 1, why));
-    }
-    return result;
-}
-
-void StopAll(std::vector<Worker>& workers)
-{
-    for (const Worker& worker : workers)
-    {
-        ::kill(worker.pid, SIGKILL);
-        ::close(worker.fd);
-        int status = 0;
-        ::waitpid(worker.pid, &status, 0);
-    }
-    workers.clear();
-}
-
-} // namespace
-
 // A window's matches are played here, one after another: its GL context can't be forked.
 // The first is the match a forked process plays; later ones start from where the previous
 // left the lobby.
@@ -326,92 +244,57 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int 
     ReachLobby();
     std::vector<std::optional<MatchReport>> done(static_cast<size_t>(std::max(count, 0)));
     std::vector<MatchReport> reports;
-    std::vector<Worker> running;
-    std::vector<pollfd> polled;
     const auto wallStart = std::chrono::steady_clock::now();
-    int next = 0;
     out << std::flush;
+    auto prepare = [runSeed](int index)
+    {
+        Engine::PlayerPrefs::KeepInMemory();
+        // The match is local; the realtime connection stays the parent's.
+        if (auto* session = Engine::World::Current().FindSystem<Realtime::NetworkSession>())
+            session->Client().AbandonTransport();
+        // So are the backend's connections: a match sends no request of its own.
+        if (auto* http = Engine::World::Current().FindSystem<Engine::HttpClient>())
+            http->GoOffline();
+        Engine::Random::Seed(MatchSeed(runSeed, index + 1));
+    };
+    auto play = [this](int)
+    {
+        WorkerResult result;
+        try
+        {
+            // The process ends with the match: the way back to the lobby would be thrown
+            // away with it.
+            bool finished = false;
+            const MatchReport report = PlayMatch(finished);
+            result.ok = 1;
+            result.winnerPlayerId = report.winnerPlayerId;
+            result.gameSeconds = report.gameSeconds;
+            result.launchedByPlayer = report.launchedByPlayer;
+            result.launchedByBot = report.launchedByBot;
+            result.SetScene(report.scene);
+        }
+        catch (const std::exception& e)
+        {
+            result.SetError(e.what());
+        }
+        return result;
+    };
+    MatchProcesses processes(count, jobs, prepare, play);
+    std::vector<MatchProcesses::Ended> ended;
+    processes.Fill();
     while (static_cast<int>(reports.size()) < count)
     {
-        while (static_cast<int>(running.size()) < std::max(jobs, 1) && next < count)
+        processes.WaitForEnded(ended);
+        for (const MatchProcesses::Ended& match : ended)
+            if (!match.result.ok)
+                throw std::runtime_error(match.result.error);
+        processes.Fill();
+        processes.ReapEnded();
+        for (const MatchProcesses::Ended& match : ended)
         {
-            int fds[2];
-            if (::pipe(fds) != 0)
-            {
-                StopAll(running);
-                throw std::runtime_error("cannot start a match: no pipe");
-            }
-            const pid_t pid = ::fork();
-            if (pid < 0)
-            {
-                ::close(fds[0]);
-                ::close(fds[1]);
-                StopAll(running);
-                throw std::runtime_error("cannot start a match: fork failed");
-            }
-            if (pid == 0)
-            {
-                ::close(fds[0]);
-                for (const Worker& worker : running)
-                    ::close(worker.fd);
-                Engine::PlayerPrefs::KeepInMemory();
-                // The match is local; the realtime connection stays the parent's.
-                if (auto* session = Engine::World::Current().FindSystem<Realtime::NetworkSession>())
-                    session->Client().AbandonTransport();
-                // So are the backend's connections: a match sends no request of its own.
-                if (auto* http = Engine::World::Current().FindSystem<Engine::HttpClient>())
-                    http->GoOffline();
-                Engine::Random::Seed(MatchSeed(runSeed, next + 1));
-                WorkerResult result;
-                try
-                {
-                    // The process ends with the match: the way back to the lobby would be
-                    // thrown away with it.
-                    bool finished = false;
-                    const MatchReport report = PlayMatch(finished);
-                    result.ok = 1;
-                    result.winnerPlayerId = report.winnerPlayerId;
-                    result.gameSeconds = report.gameSeconds;
-                    result.launchedByPlayer = report.launchedByPlayer;
-                    result.launchedByBot = report.launchedByBot;
-                    CopyText(result.scene, sizeof(result.scene), report.scene);
-                }
-                catch (const std::exception& e)
-                {
-                    CopyText(result.error, sizeof(result.error), e.what());
-                }
-                [[maybe_unused]] const ssize_t written = ::write(fds[1], &result, sizeof(result));
-                // No destructors and no exit handlers: they belong to the parent.
-                ::_exit(result.ok ? 0 : 1);
-            }
-            ::close(fds[1]);
-            running.push_back({pid, fds[0], next});
-            ++next;
-        }
-
-        polled.clear();
-        for (const Worker& worker : running)
-            polled.push_back({worker.fd, POLLIN, 0});
-        if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
-        {
-            StopAll(running);
-            throw std::runtime_error("cannot wait for the matches");
-        }
-        for (size_t i = polled.size(); i-- > 0;)
-        {
-            if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const Worker worker = running[i];
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-            const WorkerResult result = Collect(worker);
-            if (!result.ok)
-            {
-                StopAll(running);
-                throw std::runtime_error(result.error);
-            }
-            done[static_cast<size_t>(worker.index)] =
-                MatchReport{result.winnerPlayerId, result.gameSeconds, result.launchedByPlayer,
-                            result.launchedByBot, result.scene};
+            const WorkerResult& r = match.result;
+            done[static_cast<size_t>(match.index)] =
+                MatchReport{r.winnerPlayerId, r.gameSeconds, r.launchedByPlayer, r.launchedByBot, r.scene};
         }
         // The lines go out in order, as soon as every match before them is in.
         while (reports.size() < done.size() && done[reports.size()])
