@@ -33,6 +33,10 @@ public:
 
     [[nodiscard]] const std::shared_ptr<ObjectHandle>& Handle() const noexcept { return m_handle; }
 
+    // Grows whenever any object's handle is cleared (never 0): a Ref that found its object
+    // alive at one count knows it still is while the count stays, without reading the handle.
+    [[nodiscard]] static uint64_t Invalidations() noexcept { return s_invalidations; }
+
     // Game objects and components live in the block pool: a despawned cannonball's memory is
     // the next one's, and a new object is always freshly constructed in it. The deleting
     // destructor passes the dynamic type's size.
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<ObjectHandle> m_handle;
     uint64_t m_instanceId;
     bool m_destroyPending = false;
+    static inline uint64_t s_invalidations = 1;
 };
 
 // A weak handle to an engine object. `T` may be any type the object derives from,
@@ -68,9 +73,39 @@ public:
                                                                       m_pointer(other.Get())
     {
     }
+    Ref(const Ref& other) = default;
+    Ref& operator=(const Ref& other) = default;
+    // The moved-from Ref is empty, and must not answer from its note.
+    Ref(Ref&& other) noexcept
+        : m_handle(std::move(other.m_handle)), m_pointer(other.m_pointer), m_aliveAt(other.m_aliveAt)
+    {
+        other.m_pointer = nullptr;
+        other.m_aliveAt = 0;
+    }
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (this != &other)
+        {
+            m_handle = std::move(other.m_handle);
+            m_pointer = other.m_pointer;
+            m_aliveAt = other.m_aliveAt;
+            other.m_pointer = nullptr;
+            other.m_aliveAt = 0;
+        }
+        return *this;
+    }
 
-    // The object, or null once it has been destroyed.
-    [[nodiscard]] T* Get() const noexcept { return m_handle && m_handle->object ? m_pointer : nullptr; }
+    // The object, or null once it has been destroyed. Hot paths ask every step: while no
+    // object has been destroyed since the last look found it alive, the answer is known.
+    [[nodiscard]] T* Get() const noexcept
+    {
+        if (m_aliveAt == Object::Invalidations())
+            return m_pointer;
+        if (!m_handle || !m_handle->object)
+            return nullptr;
+        m_aliveAt = Object::Invalidations();
+        return m_pointer;
+    }
     [[nodiscard]] explicit operator bool() const noexcept { return Get() != nullptr; }
     T* operator->() const noexcept { return Get(); }
     T& operator*() const noexcept { return *Get(); }
@@ -87,6 +122,7 @@ public:
     {
         m_handle.reset();
         m_pointer = nullptr;
+        m_aliveAt = 0;
     }
     [[nodiscard]] const std::shared_ptr<ObjectHandle>& RawHandle() const noexcept { return m_handle; }
 
@@ -94,6 +130,7 @@ private:
     template <class U> friend class Ref;
     std::shared_ptr<ObjectHandle> m_handle;
     T* m_pointer = nullptr;
+    mutable uint64_t m_aliveAt = 0; // Object::Invalidations() when last found alive; 0: not known
 };
 
 // True when the object behind `ref` is alive (the "still exists" test of game code).

@@ -98,45 +98,47 @@ template <class T> using StateList = std::vector<T, PoolAllocator<T>>;
 
 struct ShapeState : PooledState
 {
+    // Read every step first, together: who owns it and whether its transform moved.
     Collider* owner = nullptr;
     const Transform* transform = nullptr; // the owner's (a component never changes objects)
+    uint64_t version = 0;                 // transform version last synchronised
+    BodyState* body = nullptr;            // null: a static collider
     uint32_t id = 0;                      // unique per registration; contact records key on it
-    uint64_t colliderId = 0;              // the collider's instance id, the key of ignored pairs
     int layer = 0;                        // its object's layer as last seen
     bool isTrigger = false;
+    bool boundsKnown = false;
+    uint64_t colliderId = 0;                 // the collider's instance id, the key of ignored pairs
     std::unique_ptr<btCollisionShape> shape; // scaled by `builtScale`; user pointer is this state
     Vector3 builtScale{1.0f};
-    BodyState* body = nullptr;                      // null: a static collider
     std::unique_ptr<btCollisionObject> object;      // own object of static and trigger colliders
     btTransform local = btTransform::getIdentity(); // pose in the body's frame (body colliders)
     btTransform boundsPose;                         // `object`'s pose when its bounds were worked out
-    bool boundsKnown = false;
-    uint64_t version = 0; // transform version last synchronised
-    size_t index = 0;     // in Simulation::m_shapes
+    size_t index = 0;                               // in Simulation::m_shapes
 };
 
 struct BodyState : PooledState
 {
+    // The fields every step reads come first, so that a body's step touches few cache lines.
     Rigidbody* owner = nullptr;
-    uint32_t id = 0;
     std::unique_ptr<btCompoundShape> compound; // the solid colliders; user pointer is null
-    std::unique_ptr<btRigidBody> body;
-    StateList<ShapeState*> solids;       // children of `compound`
-    StateList<ShapeState*> triggers;     // trigger colliders following the body
-    Vector3 centerOfMass{0.0f};          // in the object's frame, world units; passengers included
-    Vector3 ownCenter{0.0f};             // the same without passengers
-    uint64_t version = 0;                // transform version last synchronised
-    btVector3 previousVelocity{0, 0, 0}; // before the last step, for relative velocities
-    btVector3 previousAngularVelocity{0, 0, 0};
-    btTransform boundsPose; // a kinematic body's pose when its bounds were worked out
-    bool boundsKnown = false;
+    std::unique_ptr<btRigidBody> body;         // after `compound`: goes first
     // A body without solid colliders welded to a simulated body rides on it instead of being
     // simulated: out of Bullet's world, placed from its carrier every step, its mass part of
     // the carrier's. A weld of such a body holds nothing a constraint would need to solve.
     BodyState* carrier = nullptr;
-    btTransform carriedFrame;         // this body's frame in the carrier's
-    StateList<BodyState*> passengers; // bodies riding on this one
-    size_t index = 0;                 // in Simulation::m_bodies
+    uint64_t version = 0;                // transform version last synchronised
+    StateList<ShapeState*> solids;       // children of `compound`
+    StateList<ShapeState*> triggers;     // trigger colliders following the body
+    StateList<BodyState*> passengers;    // bodies riding on this one
+    Vector3 centerOfMass{0.0f};          // in the object's frame, world units; passengers included
+    btVector3 previousVelocity{0, 0, 0}; // before the last step, for relative velocities
+    btVector3 previousAngularVelocity{0, 0, 0};
+    Vector3 ownCenter{0.0f}; // the same without passengers
+    uint32_t id = 0;
+    bool boundsKnown = false;
+    btTransform boundsPose;   // a kinematic body's pose when its bounds were worked out
+    btTransform carriedFrame; // this body's frame in the carrier's
+    size_t index = 0;         // in Simulation::m_bodies
 };
 
 // Where the body's own centre of mass is in the world: its passengers' mass aside, forces

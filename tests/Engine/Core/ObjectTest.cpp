@@ -1,6 +1,10 @@
 #include "Engine/Core/World.h"
 #include "tests/Support/TestWorld.h"
 
+#include <functional>
+#include <iterator>
+#include <utility>
+
 using namespace Engine;
 
 namespace
@@ -41,6 +45,53 @@ TEST_F(ObjectTest, RefTestsFalseOnceDestroyedAndComparesByIdentity)
     EXPECT_EQ(a.Get(), nullptr);
     EXPECT_TRUE(a == b) << "refs to the same gone object stay equal";
     EXPECT_TRUE(a == nullptr);
+}
+
+// A Ref that found its object alive answers from that until some object is destroyed: every
+// way an object goes (at the frame's end, at once, a component alone, with its parent) is
+// seen by a Ref that was asked just before, and others stay alive; a moved-from Ref is empty.
+TEST_F(ObjectTest, RefThatWasAskedBeforeSeesEveryWayItsObjectGoes)
+{
+    const std::function<void(GameObject & parent, GameObject & child, Marker & marker)> ways[] = {
+        [](GameObject&, GameObject& child, Marker&) { DestroyImmediate(child); },
+        [](GameObject& parent, GameObject&, Marker&) { DestroyImmediate(parent); },
+        [](GameObject&, GameObject&, Marker& marker) { DestroyImmediate(marker); },
+        [](GameObject&, GameObject& child, Marker&) { Destroy(child); },
+        [](GameObject& parent, GameObject&, Marker&) { Destroy(parent); },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i)
+    {
+        SCOPED_TRACE(i);
+        GameObject& parent = GameObject::Create("parent");
+        GameObject& child = GameObject::Create("child", &parent.GetTransform());
+        Marker& marker = child.AddComponent<Marker>();
+        GameObject& bystander = GameObject::Create("bystander");
+        const Ref<Marker> ref(marker);
+        const Ref<GameObject> other(bystander);
+        const Ref<GameObject> parentRef(parent);
+        ASSERT_EQ(ref.Get(), &marker);
+        ASSERT_EQ(other.Get(), &bystander);
+        ways[i](parent, child, marker);
+        RunFrames(1);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(other.Get(), &bystander);
+        Destroy(bystander);
+        if (GameObject* stillThere = parentRef.Get())
+            Destroy(*stillThere);
+        RunFrames(1);
+    }
+    GameObject& kept = GameObject::Create("kept");
+    Ref<GameObject> from(kept);
+    ASSERT_TRUE(from);
+    Ref<GameObject> to(std::move(from));
+    EXPECT_FALSE(from); // NOLINT(bugprone-use-after-move): a moved-from Ref is empty
+    EXPECT_EQ(to.Get(), &kept);
+    Ref<GameObject> assigned;
+    assigned = std::move(to);
+    EXPECT_FALSE(to); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(assigned.Get(), &kept);
+    assigned.Reset();
+    EXPECT_FALSE(assigned);
 }
 
 TEST_F(ObjectTest, RefToAnInterfaceOfAComponent)
