@@ -5,6 +5,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Platform/Screen.h"
+#include "Engine/Platform/SdlBackend.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/GraphicsDevice.h"
 #include "Engine/Render/Light.h"
@@ -173,6 +174,36 @@ void main()
 }
 )";
 
+// Soft round particles well inside the view are points: one vertex each, set up by software GL
+// as one square instead of a triangle, with the same round falloff as the dots.
+const char* POINT_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv; // x: the dot's diameter in world units
+uniform mat4 u_viewProjection;
+uniform float u_pixelsPerUnit; // on screen, where w = 1
+out vec4 v_color;
+void main()
+{
+    v_color = a_color;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+    gl_PointSize = a_uv.x * u_pixelsPerUnit / gl_Position.w;
+}
+)";
+
+const char* POINT_FRAGMENT = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main()
+{
+    vec4 c = v_color;
+    c.a *= 1.0 - smoothstep(0.4, 1.0, length(gl_PointCoord * 2.0 - 1.0));
+    if (c.a < 0.004)
+        discard;
+    o_color = c;
+}
+)";
+
 enum DynamicMode
 {
     SolidMode = 0,
@@ -219,6 +250,9 @@ struct Renderer::GpuState
     MeshProgram meshPrograms[MESH_KINDS * 2];
     ShaderProgram dynamic;
     int dynamicViewProjection = -1, dynamicMode = -1, dynamicTexture = -1;
+    ShaderProgram points;
+    int pointViewProjection = -1, pointPixelsPerUnit = -1;
+    float maxPointSize = 1.0f; // pixels
     unsigned instanceBuffer = 0;
     unsigned dynamicVao = 0, dynamicVertexBuffer = 0;
 
@@ -239,6 +273,17 @@ struct Renderer::GpuState
         dynamicViewProjection = dynamic.Uniform("u_viewProjection");
         dynamicMode = dynamic.Uniform("u_mode");
         dynamicTexture = dynamic.Uniform("u_texture");
+        if (points.Build(POINT_VERTEX, POINT_FRAGMENT))
+        {
+            pointViewProjection = points.Uniform("u_viewProjection");
+            pointPixelsPerUnit = points.Uniform("u_pixelsPerUnit");
+            const bool es = SdlBackend::CurrentFlavour() == GLFlavour::ES30;
+            GLfloat range[2] = {1.0f, 1.0f};
+            glGetFloatv(es ? GL_ALIASED_POINT_SIZE_RANGE : GL_POINT_SIZE_RANGE, range);
+            maxPointSize = range[1];
+            if (!es)
+                glEnable(GL_PROGRAM_POINT_SIZE); // always on in GL ES
+        }
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVertexBuffer);
@@ -627,33 +672,92 @@ void Renderer::DrawParticles(const Camera& camera, const Matrix4& viewProjection
     InsertionSort(m_particleOrder, [](const ParticleSystem* a, const ParticleSystem* b)
                   { return a->Settings().texture.get() < b->Settings().texture.get(); });
     const Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
+    const PointFit fit = FitFor(camera);
     m_dynamicCount = 0;
     m_dynamicRuns.clear();
+    m_pointVertices.clear();
+    size_t dotRun = 0; // the run of the untextured systems, which the points follow
     for (const ParticleSystem* system : m_particleOrder)
     {
         Texture* texture = system->Settings().texture.get();
         if (m_dynamicRuns.empty() || m_dynamicRuns.back().texture != texture)
             m_dynamicRuns.push_back({texture, m_dynamicCount, 0});
+        if (!texture)
+            dotRun = m_dynamicRuns.size();
         for (const Particle& p : system->Particles())
         {
-            const float half = system->SizeOf(p) * 0.5f;
+            const float size = system->SizeOf(p);
+            const float half = size * 0.5f;
             if (texture)
                 PushQuad(p.position, right * half, up * half, system->ColorOf(p));
+            else if (fit.Fits(viewProjection, p.position, size))
+                m_pointVertices.push_back(
+                    {p.position, {size, 0.0f}, DynamicVertex::Pack(system->ColorOf(p))});
             else
                 PushDot(p.position, right * half, up * half, DynamicVertex::Pack(system->ColorOf(p)));
             ++m_stats.particles;
         }
         m_dynamicRuns.back().vertexCount = m_dynamicCount - m_dynamicRuns.back().firstVertex;
     }
+    const DynamicRun points{nullptr, m_dynamicCount, m_pointVertices.size()};
+    if (!m_pointVertices.empty())
+        std::copy(m_pointVertices.begin(), m_pointVertices.end(), AddVertices(m_pointVertices.size()));
     UploadDynamic();
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DynamicRun& run : m_dynamicRuns)
-        DrawDynamicRun(viewProjection, run, run.texture ? TexturedMode : SoftDotMode);
+    for (size_t r = 0; r < m_dynamicRuns.size(); ++r)
+    {
+        if (m_dynamicRuns[r].vertexCount > 0)
+            DrawDynamicRun(viewProjection, m_dynamicRuns[r],
+                           m_dynamicRuns[r].texture ? TexturedMode : SoftDotMode);
+        if (r + 1 == dotRun && points.vertexCount > 0)
+            DrawPoints(viewProjection, points, fit.pixelsPerUnit);
+    }
     glEnable(GL_CULL_FACE);
     glBindVertexArray(0);
+}
+
+// A point is clipped as a whole once its centre leaves the view, where the dot it stands for
+// would still show in part: only dots whose whole disc is inside the view, in front of the
+// camera and under the largest point size are drawn as points.
+Renderer::PointFit Renderer::FitFor(const Camera& camera) const
+{
+    PointFit fit;
+    const Rect viewport = camera.PixelRect();
+    if (!m_gpu->points.IsValid() || viewport.width <= 0.0f || viewport.height <= 0.0f)
+        return fit;
+    fit.pixelsPerUnit = viewport.height * std::abs(camera.ProjectionMatrix()[1][1]) * 0.5f;
+    fit.inverseWidth = 1.0f / viewport.width;
+    fit.inverseHeight = 1.0f / viewport.height;
+    fit.maxSize = m_gpu->maxPointSize;
+    return fit;
+}
+
+bool Renderer::PointFit::Fits(const Matrix4& viewProjection, const Vector3& position,
+                              float size) const noexcept
+{
+    if (pixelsPerUnit <= 0.0f)
+        return false;
+    const Vector4 clip = viewProjection * Vector4(position, 1.0f);
+    if (clip.w <= 1e-6f)
+        return false;
+    const float pixels = size * pixelsPerUnit / clip.w;
+    if (pixels > maxSize)
+        return false;
+    const float x = std::abs(clip.x / clip.w) + pixels * inverseWidth;
+    const float y = std::abs(clip.y / clip.w) + pixels * inverseHeight;
+    return x <= 1.0f && y <= 1.0f && std::abs(clip.z) <= clip.w;
+}
+
+void Renderer::DrawPoints(const Matrix4& viewProjection, const DynamicRun& run, float pixelsPerUnit)
+{
+    m_gpu->points.Use();
+    glUniformMatrix4fv(m_gpu->pointViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform1f(m_gpu->pointPixelsPerUnit, pixelsPerUnit);
+    glDrawArrays(GL_POINTS, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
+    ++m_stats.drawCalls;
 }
 
 void Renderer::DrawLines(const Camera& camera, const Matrix4& viewProjection)

@@ -98,6 +98,16 @@ private:
         size_t firstVertex;
         size_t vertexCount;
     };
+    // Which soft dots may be drawn as points on a camera.
+    struct PointFit
+    {
+        float pixelsPerUnit = 0.0f; // a world unit's pixels on screen where w = 1; 0: no points
+        float inverseWidth = 0.0f;  // of the viewport, 1 / pixels
+        float inverseHeight = 0.0f;
+        float maxSize = 0.0f; // the largest point the GL draws, pixels
+        [[nodiscard]] bool Fits(const Matrix4& viewProjection, const Vector3& position,
+                                float size) const noexcept;
+    };
     struct OverlayPass
     {
         int id;
@@ -115,6 +125,8 @@ private:
     void DrawLines(const Camera& camera, const Matrix4& viewProjection);
     void UploadDynamic();
     void DrawDynamicRun(const Matrix4& viewProjection, const DynamicRun& run, int mode);
+    [[nodiscard]] PointFit FitFor(const Camera& camera) const;
+    void DrawPoints(const Matrix4& viewProjection, const DynamicRun& run, float pixelsPerUnit);
     DynamicVertex* AddVertices(size_t count);
     void PushQuad(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, const Color& color);
     void PushDot(const Vector3& center, const Vector3& halfRight, const Vector3& halfUp, uint32_t color);
@@ -138,6 +150,7 @@ private:
     std::vector<DynamicVertex> m_dynamicVertices; // triangles, three vertices each
     size_t m_dynamicCount = 0;                    // vertices of m_dynamicVertices in use
     std::vector<DynamicRun> m_dynamicRuns;
+    std::vector<DynamicVertex> m_pointVertices; // this frame's soft dots drawn as points
     std::vector<ParticleSystem*> m_particleOrder;
     std::vector<Vector3> m_linePoints;
     std::vector<Ref<Camera>> m_cameraOrder; // this frame's, by depth

@@ -462,6 +462,42 @@ TEST_F(RendererTest, ASoftParticleIsARoundDotAllRound)
     }
 }
 
+// Dots well inside the view go as points, which the GL drops whole once their centre leaves
+// the view: a dot whose centre is just off screen must still show its inner part.
+TEST_F(RendererTest, ADotWhoseCentreIsOffScreenStillShowsItsInnerPart)
+{
+    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+    ParticleSettings settings;
+    settings.playOnAwake = false;
+    settings.rateOverTime = 0.0f;
+    settings.speedMin = settings.speedMax = 0.0f;
+    settings.lifetimeMin = settings.lifetimeMax = 10.0f;
+    settings.sizeMin = settings.sizeMax = 6.0f; // radius 3
+    settings.colorAtStart = settings.colorAtEnd = RED;
+    const Vector3 right = camera.GetTransform().Right();
+    // The world point on the right edge of the view at the dots' depth.
+    const Vector3 edge = camera.ScreenToWorldPoint({static_cast<float>(W), H * 0.5f, 10.0f});
+    struct Case
+    {
+        const char* where;
+        Vector3 centre;
+    };
+    const Case cases[] = {{"in the middle", Vectors::Zero},
+                          {"half a radius off screen", edge + 1.5f * right}};
+    for (const Case& c : cases)
+    {
+        GameObject& dot = GameObject::Create("Dot");
+        dot.GetTransform().SetPosition(c.centre);
+        dot.AddComponent<ParticleSystem>(settings).Emit(1);
+        Draw();
+        EXPECT_EQ(TheRenderer().Stats().particles, 1) << c.where;
+        // Half a radius inside the centre, towards the middle of the screen: well within the disc.
+        const Pixel inner = AtWorld(camera, c.centre - 1.5f * right);
+        EXPECT_TRUE(inner.Reddish()) << c.where << " " << inner;
+        DestroyImmediate(dot);
+    }
+}
+
 TEST_F(RendererTest, ParticlesOfAllSystemsShareOneDrawAndLinesAnother)
 {
     Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
