@@ -6,6 +6,9 @@
 namespace Engine
 {
 
+// Every behaviour pays for the base in each hook's first touch of it.
+static_assert(sizeof(void*) != 8 || sizeof(Component) <= 64, "Component: keep the base within 64 bytes");
+
 Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled)

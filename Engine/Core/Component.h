@@ -75,15 +75,17 @@ private:
         IdleTriggerStay = 16,
     };
 
-    GameObject* m_gameObject = nullptr;
-    Transform* m_transform = nullptr; // its object's, kept here so that the hot path reads it inline
+    // The flags first: they fill the tail of Object's last word, so that a small component's
+    // fields start within its first 64 bytes.
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_enableCalled = false; // OnEnable ran and OnDisable has not yet
     bool m_started = false;
     bool m_destroyed = false;
-    size_t m_behaviourIndex = 0;
     uint8_t m_idleHooks = 0; // IdleHook bits of per-frame hooks this component leaves empty
+    GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr; // its object's, kept here so that the hot path reads it inline
+    size_t m_behaviourIndex = 0;
 };
 
 } // namespace Engine
