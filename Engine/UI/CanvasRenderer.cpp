@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace Engine
@@ -173,10 +174,21 @@ void CanvasRenderer::Render()
             const Vector2 pivot = rect->PivotCanvasPosition();
             const Color tint = graphic->Tint();
             const auto base = static_cast<uint32_t>(vertices.size());
+            uint8_t alpha = 0; // the most opaque vertex
             for (const UIVertex& v : mesh.Vertices())
+            {
                 vertices.push_back({(pivot.x + v.position.x) * scale, (pivot.y + v.position.y) * scale,
                                     v.uv0.x, v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
                                     Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
+                alpha = std::max(alpha, vertices.back().a);
+            }
+            if (alpha == 0)
+            {
+                // Wholly see-through (a clear surface that only catches the pointer): blending
+                // it leaves every pixel as it was, and software GL would still fill them all.
+                vertices.resize(base);
+                continue;
+            }
             std::shared_ptr<const CanvasTexture> own = graphic->MainTexture();
             mesh.Runs(m_runs);
             for (const VertexRun& run : m_runs)

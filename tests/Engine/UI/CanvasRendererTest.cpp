@@ -1,6 +1,8 @@
 #include "Engine/UI/CanvasRenderer.h"
 
 #include "Engine/Platform/SdlBackend.h"
+#include "Engine/UI/CanvasTexture.h"
+#include "Engine/UI/Graphic.h"
 #include "Engine/UI/Image.h"
 #include "tests/Engine/UI/UiTestSupport.h"
 
@@ -73,6 +75,44 @@ TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
     }
     World().DestroyImmediate(*World().Find("Top"));
     World().DestroyImmediate(*World().Find("Bottom"));
+}
+
+// A wholly see-through graphic (a clear surface that only catches the pointer) draws nothing:
+// it leaves the pixels as they were and does not cut the batch of the textured images around it;
+// one barely seen still draws.
+TEST_F(CanvasRendererTest, SeeThroughGraphicsAreLeftOutOfTheBatches)
+{
+    SdlBackendOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.hidden = true;
+    std::string error;
+    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    if (!window)
+        GTEST_SKIP() << "no GL context: " << error;
+    const struct
+    {
+        float alpha;
+        int drawCalls;
+    } cases[] = {{0.0f, 1}, {0.02f, 3}};
+    auto green = std::make_shared<CanvasTexture>(2, 2, 0x00FF00FFu);
+    for (const auto& c : cases)
+    {
+        Canvas& canvas = MakeCanvas(0, "Canvas");
+        auto& below = MakeElement(canvas, {0, 0, 32, 64}, "Below").AddComponent<Image>();
+        below.SetSprite(Sprite::FromTexture(green));
+        MakeElement(canvas, {0, 0, 64, 64}, "Surface").AddComponent<Graphic>().SetColor({1, 0, 0, c.alpha});
+        auto& above = MakeElement(canvas, {32, 0, 32, 64}, "Above").AddComponent<Image>();
+        above.SetSprite(Sprite::FromTexture(green));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        RunFrames();
+        EXPECT_EQ(c.drawCalls, World().FindSystem<CanvasRenderer>()->DrawCallsLastFrame()) << c.alpha;
+        uint8_t p[4] = {};
+        glReadPixels(48, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        EXPECT_EQ(p[1], 255) << "the image above the surface, alpha " << c.alpha;
+        World().DestroyImmediate(*World().Find("Canvas"));
+    }
 }
 
 } // namespace
