@@ -16,7 +16,13 @@ namespace Engine::BlockPool
 namespace
 {
 
-constexpr std::size_t ClassCount = LargestBlock / Granularity;
+// Sizes up to FineLimit in steps of Granularity; above it, up to LargestBlock, in powers of two
+// (a list that grows by doubling, such as an effect's particles, takes every one of them).
+constexpr std::size_t FineLimit = 1024;
+constexpr std::size_t FineClasses = FineLimit / Granularity;
+constexpr std::size_t CoarseClasses = 4; // 2, 4, 8 and 16 KB
+static_assert(LargestBlock == FineLimit << CoarseClasses);
+constexpr std::size_t ClassCount = FineClasses + CoarseClasses;
 
 struct FreeBlock
 {
@@ -40,19 +46,30 @@ Pools& Get()
 
 std::size_t ClassOf(std::size_t size) noexcept
 {
-    return size == 0 ? 0 : (size - 1) / Granularity;
+    if (size <= FineLimit)
+        return size == 0 ? 0 : (size - 1) / Granularity;
+    std::size_t sizeClass = FineClasses;
+    for (std::size_t block = 2 * FineLimit; block < size; block *= 2)
+        ++sizeClass;
+    return sizeClass;
+}
+
+std::size_t SizeOfClass(std::size_t sizeClass) noexcept
+{
+    return sizeClass < FineClasses ? (sizeClass + 1) * Granularity
+                                   : (2 * FineLimit) << (sizeClass - FineClasses);
 }
 
 std::size_t BlocksPerChunk(std::size_t sizeClass) noexcept
 {
-    return ChunkBytes / ((sizeClass + 1) * Granularity);
+    return ChunkBytes / SizeOfClass(sizeClass);
 }
 
 // Carves one chunk of `count` blocks (a multiple of a chunk's blocks when reserving ahead);
 // answers its bytes.
 std::size_t Refill(Pools& pools, std::size_t sizeClass, std::size_t count)
 {
-    const std::size_t blockSize = (sizeClass + 1) * Granularity;
+    const std::size_t blockSize = SizeOfClass(sizeClass);
     auto* chunk = static_cast<std::byte*>(::operator new(count* blockSize));
     for (std::size_t i = count; i-- > 0;)
     {
@@ -170,6 +187,11 @@ Stats GetStats() noexcept
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
     return pools.stats;
+}
+
+std::size_t BlockSize(std::size_t size) noexcept
+{
+    return size > LargestBlock ? size : SizeOfClass(ClassOf(size));
 }
 
 Stats GetStats(std::size_t size) noexcept

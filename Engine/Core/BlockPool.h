@@ -1,6 +1,6 @@
 #pragma once
 // Fixed-size memory blocks for what the engine makes and drops by the hundred in a match:
-// game objects, components, their handles and their small lists. A released block goes back
+// game objects, components, their handles and their lists of up to 16 KB. A released block goes back
 // to the free list of its size, and the next object of that size takes it, so spawning and
 // despawning in a steady frame reach the heap only while a size's list is still growing.
 // The memory is kept for the life of the process. Under AddressSanitizer every block comes
@@ -15,10 +15,10 @@ namespace Engine
 namespace BlockPool
 {
 
-inline constexpr std::size_t Granularity = 16;    // block sizes are multiples of this; so is their alignment
-inline constexpr std::size_t LargestBlock = 1024; // larger requests go to the heap as they are
+inline constexpr std::size_t Granularity = 16;     // block sizes are multiples of this; so is their alignment
+inline constexpr std::size_t LargestBlock = 16384; // larger requests go to the heap as they are
 // Carved into blocks of one size when its list runs dry: large enough that a match's growth
-// reaches the heap a few times per size, small enough that one of each of the 64 sizes is 4 MB.
+// reaches the heap a few times per size, small enough that one of each of the 68 sizes is 4.25 MB.
 inline constexpr std::size_t ChunkBytes = 64 * 1024;
 
 // A block of at least `size` bytes, aligned to Granularity.
@@ -34,6 +34,9 @@ struct Stats
 [[nodiscard]] Stats GetStats() noexcept;
 // The same for the blocks of one size (rounded up to its class).
 [[nodiscard]] Stats GetStats(std::size_t size) noexcept;
+// The bytes a block of Allocate(size) holds: a multiple of Granularity up to 1 KB, a power of
+// two above it; `size` itself for the heap's.
+[[nodiscard]] std::size_t BlockSize(std::size_t size) noexcept;
 
 // Room to grow, taken while a match loads instead of during play: afterwards every block size
 // has at least as many free blocks as it has in use, times `growth`, and at least one chunk's

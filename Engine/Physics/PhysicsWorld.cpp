@@ -344,6 +344,7 @@ Simulation::Simulation(World& world)
     m_points.reserve(2048);
     m_deferredExits.reserve(64);
     m_nestedScratch.reserve(256);
+    m_colliderScratch.reserve(256);
     m_collision.contacts.reserve(64);
     m_layerCollides.fill(0xFFFFFFFFu);
     m_filter = std::make_unique<OverlapFilter>(*this);

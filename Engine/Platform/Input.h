@@ -42,7 +42,12 @@ struct TextInputEvent
 class Input final : public ISystem
 {
 public:
-    explicit Input(World& world) {}
+    explicit Input(World& world)
+    {
+        // Room for a busy frame's events: the first touches of a match grow no list.
+        m_pointerEvents.reserve(32);
+        m_keyEvents.reserve(16);
+    }
 
     [[nodiscard]] static Input& Instance() { return World::Current().GetSystem<Input>(); }
 

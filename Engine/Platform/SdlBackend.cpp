@@ -106,6 +106,7 @@ bool SdlBackend::CanOpenDisplay(std::string* reason)
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options, std::string* error)
 {
     std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    backend->m_queuedPointers.reserve(16); // a frame's scripted presses, without growing mid-match
     if (!backend->Open(options, error))
         return nullptr;
     return backend;
@@ -207,6 +208,7 @@ uint64_t SdlBackend::ContextGeneration() noexcept
 bool SdlBackend::PollEvents(World& world)
 {
     bool keepRunning = true;
+    Input& input = world.GetSystem<Input>(); // made at the first frame, not at the first touch
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
@@ -217,7 +219,6 @@ bool SdlBackend::PollEvents(World& world)
     }
     if (!m_queuedPointers.empty())
     {
-        Input& input = world.GetSystem<Input>();
         for (const PointerEvent& e : m_queuedPointers)
             input.PushPointer(e);
         m_queuedPointers.clear();

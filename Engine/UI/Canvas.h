@@ -67,7 +67,7 @@ public:
 class CanvasRegistry final : public ISystem
 {
 public:
-    explicit CanvasRegistry(World&) {}
+    explicit CanvasRegistry(World&) { m_canvases.reserve(256); } // ships' labels come and go mid-match
     void Add(Canvas& canvas);
     void Remove(Canvas& canvas);
     // Root canvases from the bottom (drawn first) to the top: by sort order, then enabling order.

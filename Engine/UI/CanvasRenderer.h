@@ -23,7 +23,10 @@ class Graphic;
 class CanvasRenderer final : public ISystem
 {
 public:
-    explicit CanvasRenderer(World& world) : m_world(&world) {}
+    explicit CanvasRenderer(World& world) : m_world(&world)
+    {
+        m_canvases.reserve(256); // every ship's label is a canvas of its own
+    }
     ~CanvasRenderer() override;
 
     void Render() override;

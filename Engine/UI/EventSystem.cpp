@@ -66,7 +66,7 @@ template <class Handler, class Call> void Send(const Ref<GameObject>& target, Ca
 EventSystem::EventSystem(World& world) : m_world(&world)
 {
     // Room for a match's interface from the start, so the first press of a match grows nothing.
-    m_raycastCanvases.reserve(16);
+    m_raycastCanvases.reserve(256); // every ship's label is a canvas of its own
     m_raycastGraphics.reserve(512);
     m_topHits.reserve(64);
 }

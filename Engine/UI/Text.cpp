@@ -87,9 +87,9 @@ void Text::SetFont(std::shared_ptr<Font> font)
     SetVerticesDirty();
 }
 
-void Text::SetSprites(std::vector<Sprite> sprites)
+void Text::SetSprites(std::span<const Sprite> sprites)
 {
-    m_sprites = std::move(sprites);
+    m_sprites.assign(sprites.begin(), sprites.end());
     SetVerticesDirty();
 }
 

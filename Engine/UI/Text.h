@@ -6,10 +6,13 @@
 // on the CPU from the glyph atlas, so it can be
 // measured with no GL.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/UI/CanvasTexture.h"
 #include "Engine/UI/Graphic.h"
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,8 +54,9 @@ struct TextItem
 
 struct TextLayout
 {
-    std::vector<TextItem> items;
-    std::vector<TextLine> lines;
+    // In the block pool: a text whose string changes lays itself out again, mid-match.
+    std::vector<TextItem, PoolAllocator<TextItem>> items;
+    std::vector<TextLine, PoolAllocator<TextLine>> lines;
     Vector2 preferredSize{0.0f}; // the widest line and the height of all lines
 };
 
@@ -76,8 +80,10 @@ public:
     [[nodiscard]] float OutlineWidth() const noexcept { return m_outlineWidth; }
     void SetFont(std::shared_ptr<Font> font);
     [[nodiscard]] const std::shared_ptr<Font>& GetFont() const noexcept { return m_font; }
-    void SetSprites(std::vector<Sprite> sprites);
-    [[nodiscard]] const std::vector<Sprite>& Sprites() const noexcept { return m_sprites; }
+    // Copied into the text's own list (in the block pool: a ship's cost label sets its sign).
+    void SetSprites(std::span<const Sprite> sprites);
+    void SetSprites(std::initializer_list<Sprite> sprites) { SetSprites({sprites.begin(), sprites.size()}); }
+    [[nodiscard]] std::span<const Sprite> Sprites() const noexcept { return m_sprites; }
 
     // The layout for the current rectangle (no GL needed).
     [[nodiscard]] TextLayout Layout() const;
@@ -96,7 +102,7 @@ private:
     bool m_wrap = true;
     Color m_outlineColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
     float m_outlineWidth = 0.0f; // canvas units
-    std::vector<Sprite> m_sprites;
+    std::vector<Sprite, PoolAllocator<Sprite>> m_sprites;
     mutable uint64_t m_atlasGeneration = 0; // of the atlas the cached stream used
 };
 

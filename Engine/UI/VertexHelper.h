@@ -4,6 +4,7 @@
 // A stream may switch texture part-way (a text with inline sprites); each switch starts a
 // run, and the canvas renderer batches runs by texture.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Platform/Screen.h"
 
@@ -58,19 +59,23 @@ public:
     // Later triangles use this texture (null: back to the graphic's own).
     void SetTexture(std::shared_ptr<const CanvasTexture> texture);
 
-    [[nodiscard]] const std::vector<UIVertex>& Vertices() const noexcept { return m_vertices; }
-    [[nodiscard]] std::vector<UIVertex>& Vertices() noexcept { return m_vertices; }
-    [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
+    // In the block pool: a graphic spawned mid-match (a ship's label) fills its first mesh there.
+    using VertexList = std::vector<UIVertex, PoolAllocator<UIVertex>>;
+    using IndexList = std::vector<uint32_t, PoolAllocator<uint32_t>>;
+
+    [[nodiscard]] const VertexList& Vertices() const noexcept { return m_vertices; }
+    [[nodiscard]] VertexList& Vertices() noexcept { return m_vertices; }
+    [[nodiscard]] const IndexList& Indices() const noexcept { return m_indices; }
     // For graphics that copy a finished mesh in one go; indices stay in triangles of three.
-    [[nodiscard]] std::vector<uint32_t>& Indices() noexcept { return m_indices; }
+    [[nodiscard]] IndexList& Indices() noexcept { return m_indices; }
     // The runs with their index counts filled in; at least one when there are triangles.
     [[nodiscard]] std::vector<VertexRun> Runs() const;
     // The same into `out` (cleared first), which keeps its capacity from call to call.
     void Runs(std::vector<VertexRun>& out) const;
 
 private:
-    std::vector<UIVertex> m_vertices;
-    std::vector<uint32_t> m_indices;
+    VertexList m_vertices;
+    IndexList m_indices;
     std::vector<VertexRun> m_runs; // index counts filled by Runs()
 };
 

@@ -44,6 +44,7 @@ void ShipSpawnerDragAndDrop::Awake()
 void ShipSpawnerDragAndDrop::Start()
 {
     m_interfaceLinking = InterfaceLinking::Find();
+    m_shipToSpawn.attachments.reserve(16); // a hull's slots: the first drag copies into this room
 }
 
 void ShipSpawnerDragAndDrop::LateUpdate()

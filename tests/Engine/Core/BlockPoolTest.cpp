@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,40 @@ TEST(BlockPoolTest, AReleasedBlockIsTheNextOfItsSizeAndEveryBlockIsAccountedFor)
     EXPECT_EQ(BlockPool::GetStats().blocksInUse, before.blocksInUse);
 }
 
+TEST(BlockPoolTest, BlocksAreMultiplesOfSixteenBytesUpToAKilobyteAndPowersOfTwoAbove)
+{
+    struct Case
+    {
+        std::size_t asked;
+        std::size_t block;
+    };
+    for (const Case c : {Case{0, 16}, Case{1, 16}, Case{16, 16}, Case{17, 32}, Case{1000, 1008},
+                         Case{1024, 1024}, Case{1025, 2048}, Case{1152, 2048}, Case{4096, 4096},
+                         Case{4097, 8192}, Case{BlockPool::LargestBlock, BlockPool::LargestBlock},
+                         Case{BlockPool::LargestBlock + 1, BlockPool::LargestBlock + 1}})
+    {
+        EXPECT_EQ(BlockPool::BlockSize(c.asked), c.block) << c.asked << " bytes";
+        void* block = BlockPool::Allocate(c.asked);
+        EXPECT_TRUE(Aligned(block)) << c.asked << " bytes";
+        std::memset(block, 0xAB, c.asked); // the whole size is usable
+        BlockPool::Release(block, c.asked);
+    }
+    void* a = BlockPool::Allocate(3000);
+    BlockPool::Release(a, 3000);
+    void* b = BlockPool::Allocate(4000); // the same 4 KB class
+    if (BlocksAreReused)
+    {
+        EXPECT_EQ(a, b);
+    }
+    BlockPool::Release(b, 4000);
+}
+
 TEST(BlockPoolTest, ListsOnThePoolAllocatorGrowAndKeepTheirValues)
 {
     std::vector<std::string, PoolAllocator<std::string>> names;
-    for (int i = 0; i < 200; ++i) // past the largest block: the heap takes over
+    for (int i = 0; i < 1000; ++i) // past the largest block: the heap takes over
         names.push_back("name number " + std::to_string(i) + " of the pooled list");
-    ASSERT_EQ(names.size(), 200u);
+    ASSERT_EQ(names.size(), 1000u);
     EXPECT_EQ(names.front(), "name number 0 of the pooled list");
     EXPECT_EQ(names[137], "name number 137 of the pooled list");
     EXPECT_TRUE(PoolAllocator<int>() == PoolAllocator<std::string>());
@@ -78,7 +107,9 @@ TEST(BlockPoolTest, ReservingForGrowthLeavesRoomForAsManyAgainOfEverySizeAndAChu
              other += BlockPool::Granularity)
         {
             const BlockPool::Stats stats = BlockPool::GetStats(other);
-            EXPECT_GE(stats.blocksHeld - stats.blocksInUse, BlockPool::ChunkBytes / other) << other << " bytes";
+            EXPECT_GE(stats.blocksHeld - stats.blocksInUse,
+                      BlockPool::ChunkBytes / BlockPool::BlockSize(other))
+                << other << " bytes";
         }
         EXPECT_EQ(BlockPool::ReserveForGrowth(), 0u) << "nothing more to take";
 
