@@ -2,8 +2,11 @@
 // with a crowd of ships of both sides launched on it through the game's ship builder, each with
 // its attachments, wake, health bar and effects, drawn offscreen on Mesa's software GL.
 //
-// BM_MatchFrame times one drawn frame (the world's renderer and the interface's) with the GPU
-// work finished (glFinish), and reports the frame's draw calls, world and interface apart.
+// BM_MatchFrame times one drawn frame as the game draws it: the world's renderer, then the
+// interface's, then glFinish, so that the frame's GPU work is done when the time is taken. It
+// reports the frame's draw calls, world and interface apart, and where the time went: worldMs
+// and uiMs until each renderer has handed its draws over (software GL rasterizes meanwhile on
+// its own threads), finishMs waiting for the rest.
 // BM_MatchFrameOwnMeshes is the baseline: the same scene, the same triangles and instances, but
 // every renderer with its own copy of its mesh (and of its simpler mesh), as the ships were
 // dressed before their parts shared meshes; it reports the same figures.
@@ -126,20 +129,25 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
     glFinish();
     double worldSeconds = 0.0;
     double uiSeconds = 0.0;
+    double finishSeconds = 0.0;
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         renderer.Render();
-        glFinish();
         const auto world = std::chrono::steady_clock::now();
         canvases.Render();
+        const auto ui = std::chrono::steady_clock::now();
         glFinish();
-        worldSeconds += std::chrono::duration<double>(world - start).count();
-        uiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - world).count();
+        worldSeconds += seconds(start, world);
+        uiSeconds += seconds(world, ui);
+        finishSeconds += seconds(ui, std::chrono::steady_clock::now());
     }
     // Each part's share of the frame, in milliseconds.
-    state.counters["worldMs"] = 1e3 * worldSeconds / static_cast<double>(state.iterations());
-    state.counters["uiMs"] = 1e3 * uiSeconds / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["worldMs"] = 1e3 * worldSeconds / iterations;
+    state.counters["uiMs"] = 1e3 * uiSeconds / iterations;
+    state.counters["finishMs"] = 1e3 * finishSeconds / iterations;
     state.counters["worldDrawCalls"] = renderer.Stats().drawCalls;
     state.counters["uiDrawCalls"] = canvases.DrawCallsLastFrame();
     state.counters["drawCalls"] = renderer.Stats().drawCalls + canvases.DrawCallsLastFrame();
