@@ -21,8 +21,9 @@
 // and at the end, over the seeds, min / median / max of each figure, then each frame that made
 // an allocation of the program's own, with where the first of them came from.
 //
-// Options (before Google Benchmark's own): --allocation_stacks prints the whole stack of every
-// such allocation instead of one line per frame.
+// Options (before Google Benchmark's own): --allocation_stacks prints the stack of every such
+// allocation (the project's frames and other libraries', the standard library's left out) instead
+// of one line per allocation; --allocation_stacks=all prints every frame.
 
 #include "Engine/Core/Random.h"
 #include "Engine/Platform/Application.h"
@@ -108,7 +109,7 @@ struct AllocatingFrame
     std::size_t dropped = 0;
 };
 
-bool g_printStacks = false; // --allocation_stacks
+int g_printStacks = 0; // 1: --allocation_stacks (the standard library's frames left out), 2: =all
 
 // Mode name -> the figures of each seed, for the summary.
 std::map<std::string, std::vector<Figures>>& Results()
@@ -296,7 +297,8 @@ void PrintAllocatingFrames()
                 continue;
             for (const std::string& line : stack)
             {
-                if (ProjectFrame(line).empty() && line.find(" at ??") == std::string::npos)
+                if (g_printStacks < 2 && ProjectFrame(line).empty() &&
+                    line.find(" at ??") == std::string::npos)
                     continue; // the standard library's containers; frames of other libraries stay
                 std::printf("        %s\n", Shortened(line).c_str());
                 if (line.find("Engine::Application::RunFrame") != std::string::npos)
@@ -350,7 +352,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--allocation_stacks") == 0)
-            g_printStacks = true;
+            g_printStacks = 1;
+        else if (std::strcmp(argv[i], "--allocation_stacks=all") == 0)
+            g_printStacks = 2;
         else
             argv[kept++] = argv[i];
     }

@@ -1,5 +1,6 @@
 #include "Engine/Core/GameObject.h"
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/World.h"
 
@@ -15,7 +16,9 @@ namespace
 const std::string* Intern(std::string_view name)
 {
     static std::mutex mutex;
-    static auto* names = new std::set<std::string, std::less<>>;
+    // Nodes in the block pool: a name first given mid-match takes a reserved block (a short
+    // name needs no more; a long one's text still comes from the heap).
+    static auto* names = new std::set<std::string, std::less<>, PoolAllocator<std::string>>;
     std::lock_guard lock(mutex);
     auto it = names->find(name);
     if (it == names->end())

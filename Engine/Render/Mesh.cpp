@@ -152,7 +152,10 @@ unsigned Mesh::Upload()
         glGenBuffers(1, &m_indexBuffer);
         m_gpuGeneration = generation;
     }
-    std::vector<MeshVertex> vertices(m_positions.size());
+    // One list for every upload (drawing is on the main thread only): a mesh first drawn
+    // mid-match reuses the room of the largest uploaded before.
+    static std::vector<MeshVertex> vertices;
+    vertices.resize(m_positions.size());
     for (size_t i = 0; i < vertices.size(); ++i)
         vertices[i] = {m_positions[i],
                        m_normals[i],

@@ -319,6 +319,14 @@ Renderer::Renderer(World& world) : m_world(world)
     m_particleSystems.reserve(256);
     m_particleOrder.reserve(256);
     m_lines.reserve(64);
+    // And for a crowded frame's draw lists, which otherwise grow at its first crowded frame.
+    m_items.reserve(4096);
+    m_itemInstances.reserve(4096);
+    m_instanceData.reserve(4096);
+    m_dynamicVertices.reserve(8192);
+    m_dynamicRuns.reserve(256);
+    m_pointVertices.reserve(4096);
+    m_linePoints.reserve(256);
 }
 
 Renderer::~Renderer() = default;

@@ -36,7 +36,7 @@ Quaternion Interpolate(const Quaternion& a, const Quaternion& b, float t) noexce
 template <class T> class ValueTween final : public Detail::TweenCore
 {
 public:
-    ValueTween(std::function<T()> getter, std::function<void(const T&)> setter, T end)
+    ValueTween(InlineFunction<T()> getter, InlineFunction<void(const T&)> setter, T end)
         : m_getter(std::move(getter)), m_setter(std::move(setter)), m_end(end)
     {
     }
@@ -46,8 +46,8 @@ protected:
     void ApplyProgress(float progress) override { m_setter(Interpolate(m_start, m_end, EaseOf(progress))); }
 
 private:
-    std::function<T()> m_getter;
-    std::function<void(const T&)> m_setter;
+    InlineFunction<T()> m_getter;
+    InlineFunction<void(const T&)> m_setter;
     T m_start{};
     T m_end;
 };
@@ -58,7 +58,7 @@ TweenSystem& CurrentSystem()
 }
 
 template <class T>
-Tween Make(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration)
+Tween Make(InlineFunction<T()> getter, InlineFunction<void(const T&)> setter, T end, float duration)
 {
     // In the block pool: a tween made every swing of every docked boat reaches no heap.
     auto core = std::allocate_shared<ValueTween<T>>(PoolAllocator<ValueTween<T>>(), std::move(getter),
@@ -193,30 +193,30 @@ size_t Tween::ActiveCount()
     return system ? system->ActiveCount() : 0;
 }
 
-Tween Tween::To(std::function<float()> g, std::function<void(const float&)> s, float end, float duration)
+Tween Tween::To(InlineFunction<float()> g, InlineFunction<void(const float&)> s, float end, float duration)
 {
     return Make<float>(std::move(g), std::move(s), end, duration);
 }
-Tween Tween::To(std::function<Vector2()> g, std::function<void(const Vector2&)> s, Vector2 end,
+Tween Tween::To(InlineFunction<Vector2()> g, InlineFunction<void(const Vector2&)> s, Vector2 end,
                 float duration)
 {
     return Make<Vector2>(std::move(g), std::move(s), end, duration);
 }
-Tween Tween::To(std::function<Vector3()> g, std::function<void(const Vector3&)> s, Vector3 end,
+Tween Tween::To(InlineFunction<Vector3()> g, InlineFunction<void(const Vector3&)> s, Vector3 end,
                 float duration)
 {
     return Make<Vector3>(std::move(g), std::move(s), end, duration);
 }
-Tween Tween::To(std::function<Vector4()> g, std::function<void(const Vector4&)> s, Vector4 end,
+Tween Tween::To(InlineFunction<Vector4()> g, InlineFunction<void(const Vector4&)> s, Vector4 end,
                 float duration)
 {
     return Make<Vector4>(std::move(g), std::move(s), end, duration);
 }
-Tween Tween::To(std::function<Color()> g, std::function<void(const Color&)> s, Color end, float duration)
+Tween Tween::To(InlineFunction<Color()> g, InlineFunction<void(const Color&)> s, Color end, float duration)
 {
     return Make<Color>(std::move(g), std::move(s), end, duration);
 }
-Tween Tween::To(std::function<Quaternion()> g, std::function<void(const Quaternion&)> s, Quaternion end,
+Tween Tween::To(InlineFunction<Quaternion()> g, InlineFunction<void(const Quaternion&)> s, Quaternion end,
                 float duration)
 {
     return Make<Quaternion>(std::move(g), std::move(s), end, duration);

@@ -109,18 +109,20 @@ public:
     [[nodiscard]] static size_t ActiveCount();
 
     // ---- Making tweens (they start on the next tween update)
-    static Tween To(std::function<float()> getter, std::function<void(const float&)> setter, float end,
+    // Getters and setters keep captures of up to 48 bytes inside, so that one made mid-match
+    // (a floating message fading out) reaches no heap.
+    static Tween To(InlineFunction<float()> getter, InlineFunction<void(const float&)> setter, float end,
                     float duration);
-    static Tween To(std::function<Vector2()> getter, std::function<void(const Vector2&)> setter, Vector2 end,
-                    float duration);
-    static Tween To(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, Vector3 end,
-                    float duration);
-    static Tween To(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter, Vector4 end,
-                    float duration);
-    static Tween To(std::function<Color()> getter, std::function<void(const Color&)> setter, Color end,
+    static Tween To(InlineFunction<Vector2()> getter, InlineFunction<void(const Vector2&)> setter,
+                    Vector2 end, float duration);
+    static Tween To(InlineFunction<Vector3()> getter, InlineFunction<void(const Vector3&)> setter,
+                    Vector3 end, float duration);
+    static Tween To(InlineFunction<Vector4()> getter, InlineFunction<void(const Vector4&)> setter,
+                    Vector4 end, float duration);
+    static Tween To(InlineFunction<Color()> getter, InlineFunction<void(const Color&)> setter, Color end,
                     float duration);
     // Rotations take the shortest way (spherical interpolation).
-    static Tween To(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,
+    static Tween To(InlineFunction<Quaternion()> getter, InlineFunction<void(const Quaternion&)> setter,
                     Quaternion end, float duration);
 
     static Tween Move(Transform& transform, const Vector3& end, float duration);

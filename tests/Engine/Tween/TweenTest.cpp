@@ -270,3 +270,34 @@ TEST_F(TweenTest, ATweenInAFinishedOnesMemoryKeepsNoneOfItsCallbacksOrState)
 }
 
 } // namespace
+
+namespace
+{
+
+// Getters and setters hold their captures (here a handle and a shared count, past what a
+// std::function keeps inside) while the tween runs, and let them go once it has finished.
+TEST_F(TweenTest, CapturedStateLivesWhileTheTweenRunsAndIsReleasedAfter)
+{
+    GameObject& o = Object();
+    const Ref<GameObject> target = &o;
+    auto written = std::make_shared<int>(0);
+    Tween::To([target] { return target ? target->GetTransform().Position().y : -1.0f; },
+              [target, written](const float& y)
+              {
+                  ++*written;
+                  if (target)
+                      target->GetTransform().SetPosition({0.0f, y, 0.0f});
+              },
+              2.0f, 0.5f)
+        .SetEase(Ease::Linear); // no handle kept: the tween system alone holds it
+    RunFrames(10);
+    EXPECT_EQ(written.use_count(), 2);
+    EXPECT_NEAR(o.GetTransform().Position().y, 0.8f, 1e-3f);
+    RunFrames(20);
+    EXPECT_FLOAT_EQ(o.GetTransform().Position().y, 2.0f);
+    EXPECT_GT(*written, 10);
+    EXPECT_EQ(Tween::ActiveCount(), 0u);
+    EXPECT_EQ(written.use_count(), 1) << "the finished tween still holds its setter's captures";
+}
+
+} // namespace
