@@ -51,6 +51,7 @@ std::size_t g_driverModuleCount = 0;
 
 std::atomic<bool> g_attributing{false};
 std::atomic<bool> g_recording{false};
+std::atomic<bool> g_recordingDriver{false};
 pthread_t g_mainThread;
 std::atomic<int64_t> g_news[2];
 std::atomic<int64_t> g_calls[2];
@@ -107,7 +108,7 @@ bool InDriver(void* const* frames, int depth)
     return false;
 }
 
-void Record(bool heapCall, std::size_t bytes, void* const* frames, int depth)
+void Record(bool heapCall, bool driver, std::size_t bytes, void* const* frames, int depth)
 {
     const std::size_t slot = g_recordedCount.fetch_add(1, std::memory_order_relaxed);
     if (slot >= Bench::MaxRecorded)
@@ -117,6 +118,7 @@ void Record(bool heapCall, std::size_t bytes, void* const* frames, int depth)
     }
     Bench::RecordedAllocation& r = g_recorded[slot];
     r.heapCall = heapCall;
+    r.driver = driver;
     r.mainThread = pthread_equal(pthread_self(), g_mainThread) != 0;
     r.bytes = bytes;
     r.depth = depth;
@@ -133,7 +135,9 @@ __attribute__((noinline)) Origin Attribute(bool heapCall, std::size_t bytes)
     const Origin origin = InDriver(frames, depth) ? DRIVER : PROGRAM;
     (heapCall ? g_calls : g_news)[origin].fetch_add(1, std::memory_order_relaxed);
     if (origin == PROGRAM && g_recording.load(std::memory_order_relaxed))
-        Record(heapCall, bytes, frames, depth);
+        Record(heapCall, false, bytes, frames, depth);
+    else if (origin == DRIVER && !heapCall && g_recordingDriver.load(std::memory_order_relaxed))
+        Record(false, true, bytes, frames, depth);
     return origin;
 }
 
@@ -248,7 +252,7 @@ int64_t Bench::HeapCallCount() noexcept
     return g_heapCalls.load(std::memory_order_relaxed);
 }
 
-void Bench::StartAttribution(bool record)
+void Bench::StartAttribution(bool record, bool recordDriver)
 {
     StopAttribution();
     {
@@ -260,6 +264,7 @@ void Bench::StartAttribution(bool record)
     dl_iterate_phdr(CollectDriverModule, nullptr);
     g_mainThread = pthread_self();
     g_recording.store(record, std::memory_order_relaxed);
+    g_recordingDriver.store(recordDriver, std::memory_order_relaxed);
     g_attributing.store(true, std::memory_order_seq_cst);
 }
 
@@ -267,6 +272,7 @@ void Bench::StopAttribution() noexcept
 {
     g_attributing.store(false, std::memory_order_seq_cst);
     g_recording.store(false, std::memory_order_relaxed);
+    g_recordingDriver.store(false, std::memory_order_relaxed);
 }
 
 Bench::AttributedCounts Bench::Attributed() noexcept

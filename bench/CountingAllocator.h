@@ -51,8 +51,9 @@ struct AttributedCounts
 
 // Starts walking the stack of every allocation, on every thread; takes the address ranges of
 // the GL driver's modules loaded by now (call it again after a driver module was loaded).
-// `record` keeps the stacks of the program's own allocations, up to MaxRecorded of them.
-void StartAttribution(bool record);
+// `record` keeps the stacks of the program's own allocations, up to MaxRecorded of them;
+// `recordDriver` those of the GL driver's operator new too (its LLVM compiling a shader).
+void StartAttribution(bool record, bool recordDriver = false);
 void StopAttribution() noexcept;
 [[nodiscard]] AttributedCounts Attributed() noexcept;
 // Names of the GL driver modules that attribution recognised, for the report.
@@ -66,6 +67,7 @@ struct RecordedAllocation
 {
     bool heapCall = false;   // a C heap call not under operator new (else operator new)
     bool mainThread = false; // made on the thread that started attribution
+    bool driver = false;     // inside the GL driver (recorded only when asked for)
     std::size_t bytes = 0;
     int depth = 0;
     void* frames[MaxFrames] = {};

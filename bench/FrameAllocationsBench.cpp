@@ -23,7 +23,9 @@
 //
 // Options (before Google Benchmark's own): --allocation_stacks prints the stack of every such
 // allocation (the project's frames and other libraries', the standard library's left out) instead
-// of one line per allocation; --allocation_stacks=all prints every frame.
+// of one line per allocation; --allocation_stacks=all prints every frame; --driver_stacks also
+// lists the frames in which the GL driver's operator new ran (its LLVM compiling a shader) and
+// the program's calls that led there.
 
 #include "Engine/Core/Random.h"
 #include "Engine/Platform/Application.h"
@@ -98,18 +100,21 @@ struct Figures
     double driverHeapCallsPerFrame = 0.0;
 };
 
-// A measured frame in which the program itself allocated.
+// A measured frame in which the program itself allocated (or, with --driver_stacks, the GL
+// driver's operator new did).
 struct AllocatingFrame
 {
     std::string match; // mode and seed
     int64_t frame = 0; // counted from the first measured frame
     int64_t news = 0;
     int64_t heapCalls = 0;
+    int64_t driverNews = 0;
     std::vector<Bench::RecordedAllocation> made; // as recorded (up to the recorder's bound)
     std::size_t dropped = 0;
 };
 
-int g_printStacks = 0; // 1: --allocation_stacks (the standard library's frames left out), 2: =all
+int g_printStacks = 0;       // 1: --allocation_stacks (the standard library's frames left out), 2: =all
+bool g_driverStacks = false; // --driver_stacks
 
 // Mode name -> the figures of each seed, for the summary.
 std::map<std::string, std::vector<Figures>>& Results()
@@ -130,7 +135,7 @@ void CountFrames(benchmark::State& state, Match& match, const char* mode)
     int64_t frame = 0;
     std::vector<AllocatingFrame> allocating;
     allocating.reserve(64);
-    Bench::StartAttribution(true);
+    Bench::StartAttribution(true, g_driverStacks);
     for (auto _ : state)
     {
         if (Game::IsMatchOver())
@@ -151,7 +156,8 @@ void CountFrames(benchmark::State& state, Match& match, const char* mode)
         zero += madeNews == 0 && madeCalls == 0;
         driverNews += after.driverNews - before.driverNews;
         driverCalls += after.driverHeapCalls - before.driverHeapCalls;
-        if (madeNews != 0 || madeCalls != 0)
+        const int64_t madeDriverNews = after.driverNews - before.driverNews;
+        if (madeNews != 0 || madeCalls != 0 || (g_driverStacks && madeDriverNews != 0))
         {
             // Taken between frames, with the attribution paused: the copy allocates.
             Bench::StopAttribution();
@@ -159,9 +165,10 @@ void CountFrames(benchmark::State& state, Match& match, const char* mode)
             record.frame = frame;
             record.news = madeNews;
             record.heapCalls = madeCalls;
+            record.driverNews = madeDriverNews;
             record.made = Bench::TakeRecorded(&record.dropped);
             allocating.push_back(std::move(record));
-            Bench::StartAttribution(true);
+            Bench::StartAttribution(true, g_driverStacks);
         }
         ++frame;
     }
@@ -282,14 +289,24 @@ std::string Site(const std::vector<std::string>& stack)
 void PrintAllocatingFrames()
 {
     const std::vector<AllocatingFrame>& frames = AllocatingFrames();
-    std::printf("steady frames with allocations of the program's own: %zu\n", frames.size());
+    std::printf("steady frames with allocations of the program's own%s: %zu\n",
+                g_driverStacks ? " or of the GL driver's operator new" : "", frames.size());
     for (const AllocatingFrame& f : frames)
     {
-        std::printf("  %s, frame %lld: %lld operator new, %lld heap calls\n", f.match.c_str(),
+        std::printf("  %s, frame %lld: %lld operator new, %lld heap calls", f.match.c_str(),
                     static_cast<long long>(f.frame), static_cast<long long>(f.news),
                     static_cast<long long>(f.heapCalls));
+        if (g_driverStacks)
+            std::printf("; %lld operator new inside the GL driver", static_cast<long long>(f.driverNews));
+        std::printf("\n");
+        std::map<std::string, int> driverSites; // the driver's, by where the program called it
         for (const Bench::RecordedAllocation& made : f.made)
         {
+            if (made.driver)
+            {
+                ++driverSites[Site(Bench::DescribeStack(made))];
+                continue;
+            }
             const std::vector<std::string> stack = Bench::DescribeStack(made);
             std::printf("    %s of %zu bytes%s from %s\n", made.heapCall ? "heap call" : "operator new",
                         made.bytes, made.mainThread ? "" : " (another thread)", Site(stack).c_str());
@@ -305,6 +322,8 @@ void PrintAllocatingFrames()
                     break; // the bench's own frames below
             }
         }
+        for (const auto& [site, count] : driverSites)
+            std::printf("    %d operator new inside the GL driver, called from %s\n", count, site.c_str());
         if (f.dropped > 0)
             std::printf("    and %zu more not recorded\n", f.dropped);
     }
@@ -355,6 +374,8 @@ int main(int argc, char** argv)
             g_printStacks = 1;
         else if (std::strcmp(argv[i], "--allocation_stacks=all") == 0)
             g_printStacks = 2;
+        else if (std::strcmp(argv[i], "--driver_stacks") == 0)
+            g_driverStacks = true;
         else
             argv[kept++] = argv[i];
     }

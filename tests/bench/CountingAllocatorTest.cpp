@@ -148,17 +148,24 @@ TEST(CountingAllocatorTest, AllocationsInsideTheGlDriverAreCountedApart)
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(shader, 1, &source, nullptr);
 
-    Bench::StartAttribution(false);
+    (void)Bench::TakeRecorded();
+    Bench::StartAttribution(true, true);
     const Bench::AttributedCounts before = Bench::Attributed();
     glCompileShader(shader);
     const Bench::AttributedCounts after = Bench::Attributed();
     Bench::StopAttribution();
     glDeleteShader(shader);
+    std::size_t dropped = 0;
+    const std::vector<Bench::RecordedAllocation> made = Bench::TakeRecorded(&dropped);
 
     EXPECT_EQ(after.programNews - before.programNews, 0);
     EXPECT_EQ(after.programHeapCalls - before.programHeapCalls, 0);
     EXPECT_GT((after.driverNews - before.driverNews) + (after.driverHeapCalls - before.driverHeapCalls), 0);
     EXPECT_FALSE(Bench::DriverModules().empty());
+    // Asked for, the driver's operator new is recorded too, and marked as the driver's.
+    EXPECT_EQ(static_cast<int64_t>(made.size() + dropped), after.driverNews - before.driverNews);
+    EXPECT_TRUE(
+        std::all_of(made.begin(), made.end(), [](const Bench::RecordedAllocation& a) { return a.driver; }));
 }
 
 } // namespace
