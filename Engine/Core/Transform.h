@@ -112,13 +112,14 @@ private:
     [[nodiscard]] Quaternion NestedRotation() const noexcept;
     void DetachFromParent() noexcept;
 
-    GameObject* m_gameObject;
+    // What reading a pose touches comes first, together.
     Transform* m_parent = nullptr;
-    ChildList m_children; // not owning: the world owns every game object
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation = IdentityRotation;
     Vector3 m_localScale{1.0f};
     uint64_t m_version = 0;
+    GameObject* m_gameObject;
+    ChildList m_children; // not owning: the world owns every game object
     // World pose worked out at the Version() noted beside it; the same arithmetic as without
     // the cache, so the same bits.
     static constexpr uint64_t NotCached = ~uint64_t{0};
