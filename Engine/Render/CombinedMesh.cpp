@@ -13,7 +13,7 @@ namespace Engine::CombinedMesh
 namespace
 {
 
-constexpr size_t NUMBERS_PER_PART = 12 + 4 + 1; // the transform's top rows, the colour, the tint
+constexpr size_t NUMBERS_PER_PART = 12 + 4 + 2; // the transform's top rows, the colour, the flags
 
 struct Key
 {
@@ -38,6 +38,7 @@ Key KeyOf(std::span<const MeshPart> parts)
         *n++ = part.color.b;
         *n++ = part.color.a;
         *n++ = part.takesMaterialColor ? 1.0f : 0.0f;
+        *n++ = part.dropBottom ? 1.0f : 0.0f;
     }
     return key;
 }
@@ -85,15 +86,33 @@ std::shared_ptr<Mesh> Combine(std::span<const MeshPart> parts, std::string name)
     uvs.reserve(vertexCount);
     tints.reserve(vertexCount);
     indices.reserve(indexCount);
+    std::vector<uint32_t> kept; // per vertex of a part: its index in the merged mesh, or NONE
+    constexpr uint32_t NONE = ~uint32_t{0};
     for (const MeshPart& part : parts)
     {
         if (!part.mesh)
             continue;
         const Mesh& mesh = *part.mesh;
-        const auto base = static_cast<uint32_t>(positions.size());
+        const auto& partIndices = mesh.Indices();
+        kept.assign(mesh.Positions().size(), part.dropBottom ? NONE : 0u);
+        const auto facesDown = [&](size_t t)
+        {
+            for (size_t k = 0; k < 3; ++k)
+                if (mesh.Normals()[partIndices[t + k]].y > -0.999f)
+                    return false;
+            return true;
+        };
+        if (part.dropBottom)
+            for (size_t t = 0; t + 2 < partIndices.size(); t += 3)
+                if (!facesDown(t))
+                    for (size_t k = 0; k < 3; ++k)
+                        kept[partIndices[t + k]] = 0u;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.transform)));
         for (size_t v = 0; v < mesh.Positions().size(); ++v)
         {
+            if (kept[v] == NONE)
+                continue;
+            kept[v] = static_cast<uint32_t>(positions.size());
             positions.push_back(Vector3(part.transform * Vector4(mesh.Positions()[v], 1.0f)));
             const Vector3 n = normalMatrix * mesh.Normals()[v];
             normals.push_back(glm::length(n) > 1e-12f ? glm::normalize(n) : n);
@@ -103,8 +122,10 @@ std::shared_ptr<Mesh> Combine(std::span<const MeshPart> parts, std::string name)
             uvs.push_back(mesh.UVs()[v]);
             tints.push_back(part.takesMaterialColor ? mesh.Tints()[v] : 0.0f);
         }
-        for (const uint32_t index : mesh.Indices())
-            indices.push_back(base + index);
+        for (size_t t = 0; t + 2 < partIndices.size(); t += 3)
+            if (!part.dropBottom || !facesDown(t))
+                for (size_t k = 0; k < 3; ++k)
+                    indices.push_back(kept[partIndices[t + k]]);
     }
     auto combined = std::make_shared<Mesh>(std::move(name));
     combined->SetPositions(std::move(positions));

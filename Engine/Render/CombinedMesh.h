@@ -26,6 +26,9 @@ struct MeshPart
     Matrix4 transform{1.0f};         // the part's place in the merged mesh
     Color color = Color::White();    // multiplies the part's vertex colours
     bool takesMaterialColor = false; // tint 1: the renderer's material colour shows on it
+    // The part rests on or in another (a deck on a hull): the faces that point straight down in
+    // its own mesh are hidden for good and left out, with the vertices only they use.
+    bool dropBottom = false;
 };
 
 namespace CombinedMesh

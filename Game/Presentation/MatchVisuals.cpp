@@ -152,13 +152,14 @@ struct Part
     bool side;        // takes the side's colour (the renderer's material) instead
     Vector3 position; // in the object
     Engine::Quaternion rotation = Engine::IdentityRotation;
+    bool restsInside = false; // its underside lies in or on the hull: never seen, left out
 
     [[nodiscard]] Engine::MeshPart Merged(const std::shared_ptr<Engine::Mesh>& mesh) const
     {
         return {mesh,
                 glm::translate(Engine::Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
                     glm::scale(Engine::Matrix4(1.0f), shape.scale),
-                side ? Color::White() : color, side};
+                side ? Color::White() : color, side, restsInside};
     }
 };
 
@@ -492,11 +493,15 @@ void DressHull(GameObject& hullRoot)
         {BoxShape({size.x * 0.7f, 0.06f, size.z * 0.55f}),
          Palette::Wood,
          false,
-         {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f}},
+         {0.0f, size.y * 0.5f + 0.03f, -size.z * 0.08f},
+         Engine::IdentityRotation,
+         true},
         {BoxShape({size.x * 0.4f, size.y * 0.5f, size.z * 0.2f}),
          Palette::Steel,
          false,
-         {0.0f, size.y * 0.75f, -size.z * 0.3f}},
+         {0.0f, size.y * 0.75f, -size.z * 0.3f},
+         Engine::IdentityRotation,
+         true},
     };
     AddMerged(hullRoot, HULL_VISUAL, parts, SideMaterial()); // hull, deck and cabin
 
@@ -540,7 +545,8 @@ void DressCannon(GameObject& root)
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.15f, 0.4f);
     const float length = std::max(0.2f, end.z + 0.1f);
     const Part parts[] = {
-        {CylinderShape(0.2f, 0.16f, 10), Palette::Neutral, true, Vector3(0.0f)},
+        {CylinderShape(0.2f, 0.16f, 10), Palette::Neutral, true, Vector3(0.0f), Engine::IdentityRotation,
+         true},
         {CylinderShape(0.07f, length, 10),
          Palette::Metal,
          false,
@@ -557,7 +563,8 @@ void DressHarpoonLauncher(GameObject& root)
     Engine::Transform* muzzle = root.GetTransform().Find("LaunchPoint");
     const Vector3 end = muzzle ? muzzle->LocalPosition() : Vector3(0.0f, 0.2f, 0.35f);
     const Part parts[] = {
-        {BoxShape({0.3f, 0.14f, 0.3f}), Palette::Neutral, true, Vector3(0.0f)},
+        {BoxShape({0.3f, 0.14f, 0.3f}), Palette::Neutral, true, Vector3(0.0f), Engine::IdentityRotation,
+         true},
         {BoxShape({0.08f, 0.08f, end.z + 0.1f}), Palette::Metal, false, {0.0f, end.y, 0.5f * (end.z - 0.1f)}},
     };
     AddMerged(root, "Launcher", parts, SideMaterial()); // base and rail

@@ -78,6 +78,38 @@ TEST(CombinedMeshTest, PartsKeepTheirPlacesLightingAndColours)
     }
 }
 
+// A part resting on another loses the faces that point down in its own mesh (a box its bottom,
+// a cylinder its lower cap) and the vertices only they use; nothing else.
+TEST(CombinedMeshTest, APartRestingOnAnotherLeavesOutItsUnderside)
+{
+    const struct
+    {
+        const char* shape;
+        std::shared_ptr<Mesh> mesh;
+        int downFaces;    // triangles facing straight down
+        int downVertices; // vertices only they use
+    } cases[] = {{"box", Primitives::Box(), 2, 4}, {"cylinder", Primitives::Cylinder(1.0f, 1.0f, 10), 8, 10}};
+    for (const auto& c : cases)
+    {
+        // Tilted in the merged mesh: the faces go by where they point in the part's own mesh.
+        MeshPart part{c.mesh, Place({0, 1, 0}, EulerDegrees(0.0f, 0.0f, 30.0f), {1, 1, 1}), WOOD, false,
+                      true};
+        const auto merged = CombinedMesh::Combine(std::span(&part, 1));
+        ASSERT_TRUE(merged->IsValid()) << c.shape;
+        EXPECT_EQ(merged->TriangleCount(), c.mesh->TriangleCount() - c.downFaces) << c.shape;
+        EXPECT_EQ(merged->Positions().size(),
+                  c.mesh->Positions().size() - static_cast<size_t>(c.downVertices))
+            << c.shape;
+        const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(part.transform)));
+        const Vector3 down = glm::normalize(normals * Vector3(0, -1, 0));
+        for (const Vector3& n : merged->Normals())
+            EXPECT_LT(glm::dot(n, down), 0.999f) << c.shape << ": a downward face is left";
+        part.dropBottom = false;
+        EXPECT_EQ(CombinedMesh::Combine(std::span(&part, 1))->TriangleCount(), c.mesh->TriangleCount())
+            << c.shape;
+    }
+}
+
 TEST(CombinedMeshTest, TheSameMakeSharesOneMeshAndAnyDifferenceMakesAnother)
 {
     const auto box = SharedPrimitives::Box();
@@ -95,13 +127,17 @@ TEST(CombinedMeshTest, TheSameMakeSharesOneMeshAndAnyDifferenceMakesAnother)
         const char* change;
         MeshPart part;
     };
-    MeshPart moved = rail, recoloured = rail, tinted = rail, reshaped = rail;
+    MeshPart moved = rail, recoloured = rail, tinted = rail, reshaped = rail, resting = rail;
+    resting.dropBottom = true;
     moved.transform = Place({0, 0.1f, 0.25f}, IdentityRotation, {0.08f, 0.4f, 0.08f});
     recoloured.color = Color{0.5f, 0.5f, 0.5f, 1.0f};
     tinted.takesMaterialColor = true;
     reshaped.mesh = SharedPrimitives::Cylinder(1.0f, 1.0f, 6);
-    const Case cases[] = {
-        {"moved", moved}, {"recoloured", recoloured}, {"tinted", tinted}, {"reshaped", reshaped}};
+    const Case cases[] = {{"moved", moved},
+                          {"recoloured", recoloured},
+                          {"tinted", tinted},
+                          {"reshaped", reshaped},
+                          {"resting", resting}};
     for (const Case& c : cases)
     {
         const std::array<MeshPart, 2> other{base, c.part};
