@@ -125,6 +125,13 @@ void Record(bool heapCall, bool driver, std::size_t bytes, void* const* frames, 
     std::memcpy(r.frames, frames, sizeof(void*) * static_cast<std::size_t>(depth));
 }
 
+// Called for each of the program's own allocations while attribution is on: a place for a
+// debugger's breakpoint ("break ProgramAllocationMade") to see one with its full stack.
+extern "C" __attribute__((noinline)) void ProgramAllocationMade()
+{
+    asm volatile("");
+}
+
 // Walks the stack of an allocation being made and counts it by origin.
 __attribute__((noinline)) Origin Attribute(bool heapCall, std::size_t bytes)
 {
@@ -134,6 +141,8 @@ __attribute__((noinline)) Origin Attribute(bool heapCall, std::size_t bytes)
     t_inside = false;
     const Origin origin = InDriver(frames, depth) ? DRIVER : PROGRAM;
     (heapCall ? g_calls : g_news)[origin].fetch_add(1, std::memory_order_relaxed);
+    if (origin == PROGRAM)
+        ProgramAllocationMade();
     if (origin == PROGRAM && g_recording.load(std::memory_order_relaxed))
         Record(heapCall, false, bytes, frames, depth);
     else if (origin == DRIVER && !heapCall && g_recordingDriver.load(std::memory_order_relaxed))

@@ -51,6 +51,7 @@ World::World()
     m_delayedDestroys.reserve(256);
     m_dueDestroys.reserve(128);
     m_garbage.reserve(512);
+    m_objectsWithDeadComponents.reserve(64); // a component destroyed alone (an effect's, a weapon's)
     if (g_current)
         throw std::logic_error("World: only one world may exist at a time");
     g_current = this;
@@ -461,10 +462,19 @@ void World::ReleaseGarbage()
 
 template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t idleBit, Hook hook)
 {
+    // A crowded frame's components do not fit in the cache: the ones a few places ahead are
+    // fetched while this one runs (their blocks stay allocated until the lists are compacted).
+    constexpr size_t Ahead = 4;
     const size_t count = list.size();
     bool holes = false;
     for (size_t i = 0; i < count; ++i)
     {
+        if (i + Ahead < count)
+            if (const Component* next = list[i + Ahead])
+            {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
         Component* c = list[i];
         // OnEnable ran and OnDisable has not: live, enabled and on an active object, read from
         // the component alone (its object's memory stays untouched).
