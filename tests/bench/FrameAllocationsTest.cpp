@@ -92,6 +92,9 @@ std::string Sites(const std::vector<Bench::RecordedAllocation>& made)
 
 TEST_P(FrameAllocationsTest, FramesAfterTheWarmUpAllocateNothing)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every block-pool block comes from the heap";
+#endif
     m_app->RunFrames(WARM_UP_FRAMES);
     ASSERT_FALSE(Game::IsMatchOver());
     const int launchedBefore = Launched();
