@@ -63,21 +63,21 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <class U>
-    Ref(U* object) requires std::is_convertible_v<U*, T*> : m_handle(object ? object->Handle() : nullptr),
-                                                            m_pointer(object)
+    Ref(U* object) requires std::is_convertible_v<U*, T*> : m_pointer(object),
+                                                            m_handle(object ? object->Handle() : nullptr)
     {
     }
     template <class U> Ref(U& object) requires std::is_convertible_v<U*, T*> : Ref(&object) {}
     template <class U>
-    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : m_handle(other.RawHandle()),
-                                                                      m_pointer(other.Get())
+    Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : m_pointer(other.Get()),
+                                                                      m_handle(other.RawHandle())
     {
     }
     Ref(const Ref& other) = default;
     Ref& operator=(const Ref& other) = default;
     // The moved-from Ref is empty, and must not answer from its note.
     Ref(Ref&& other) noexcept
-        : m_handle(std::move(other.m_handle)), m_pointer(other.m_pointer), m_aliveAt(other.m_aliveAt)
+        : m_pointer(other.m_pointer), m_aliveAt(other.m_aliveAt), m_handle(std::move(other.m_handle))
     {
         other.m_pointer = nullptr;
         other.m_aliveAt = 0;
@@ -128,9 +128,10 @@ public:
 
 private:
     template <class U> friend class Ref;
-    std::shared_ptr<ObjectHandle> m_handle;
+    // The two fields a known-alive answer reads first, the handle after them.
     T* m_pointer = nullptr;
     mutable uint64_t m_aliveAt = 0; // Object::Invalidations() when last found alive; 0: not known
+    std::shared_ptr<ObjectHandle> m_handle;
 };
 
 // True when the object behind `ref` is alive (the "still exists" test of game code).

@@ -36,9 +36,9 @@ public:
     void FixedUpdate() override;
 
 private:
+    float m_gravityScale = 1.0f;
     Engine::Ref<Engine::Rigidbody> m_body;                    // same object unless set
     Engine::Ref<Engine::Transform> m_gravityApplicationPoint; // none: centre of mass
-    float m_gravityScale = 1.0f;
 };
 
 } // namespace Game

@@ -42,12 +42,13 @@ private:
     [[nodiscard]] bool MustBeRemoved() const;
     void Remove();
 
-    float m_maxHorizontalDistance; // world units: largest allowed |x|
-    float m_maxVerticatDistance;   // world units: largest allowed |z|
-    Engine::Ref<Passive> m_passive;
-    Engine::Ref<Health> m_health;
+    // Read every frame first; the health only on removal.
+    float m_maxHorizontalDistance;                  // world units: largest allowed |x|
+    float m_maxVerticatDistance;                    // world units: largest allowed |z|
     float m_timeSinceLastBorderContact = 100500.0f; // seconds
     float m_borderContactDurationTimer = -1.0f;     // seconds of the current contact
+    Engine::Ref<Passive> m_passive;
+    Engine::Ref<Health> m_health;
 };
 
 } // namespace Game

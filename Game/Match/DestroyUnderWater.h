@@ -21,8 +21,8 @@ public:
     void Update() override;
 
 private:
-    Engine::Ref<Health> m_health;
     float m_maxDepth; // world units below the surface
+    Engine::Ref<Health> m_health;
 };
 
 } // namespace Game

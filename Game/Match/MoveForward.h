@@ -27,10 +27,10 @@ public:
     void FixedUpdate() override;
 
 private:
-    Engine::Ref<Passive> m_passive;
-    Engine::Ref<Engine::Rigidbody> m_body;
-    Engine::Ref<FloatingObject> m_floating;
     float m_force; // newtons: heavier hulls accelerate less
+    Engine::Ref<Engine::Rigidbody> m_body;
+    Engine::Ref<Passive> m_passive;
+    Engine::Ref<FloatingObject> m_floating;
 };
 
 } // namespace Game
