@@ -4,6 +4,7 @@
 // Textures are uploaded when first used and again when their version changes. With no GL
 // context current (headless) it does nothing, and layout and hit-testing are unaffected.
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/World.h"
 #include "Engine/Render/GraphicsDevice.h"
 #include "Engine/UI/VertexHelper.h"
@@ -65,7 +66,11 @@ private:
     unsigned m_vbo = 0;
     unsigned m_ibo = 0;
     int m_screenLocation = -1;
-    std::unordered_map<const CanvasTexture*, GpuTexture> m_textures;
+    // Nodes in the block pool: a texture first drawn mid-match (a new glyph atlas) reaches no heap.
+    std::unordered_map<const CanvasTexture*, GpuTexture, std::hash<const CanvasTexture*>,
+                       std::equal_to<const CanvasTexture*>,
+                       PoolAllocator<std::pair<const CanvasTexture* const, GpuTexture>>>
+        m_textures;
     int m_drawCalls = 0;
     // The frame's lists, kept between frames so that drawing allocates nothing once grown.
     std::vector<GpuVertex> m_vertices;

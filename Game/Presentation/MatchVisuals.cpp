@@ -13,6 +13,7 @@
 #include "Engine/Scenes/Templates.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/Font.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
@@ -51,6 +52,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <string_view>
 #include <tuple>
 
 namespace Game::Visuals
@@ -292,6 +294,18 @@ void BuildSplash(GameObject& root, bool faceUp)
         spray.GetTransform().SetLocalRotation(
             Engine::LookRotation(Engine::Vectors::Up, Engine::Vectors::Forward));
     spray.AddComponent<Engine::ParticleSystem>(SplashSettings());
+}
+
+// Makes the default font's atlas for `size` (as a Text of that size picks it) and its glyphs of
+// `characters`.
+void WarmGlyphs(float size, std::u32string_view characters)
+{
+    const std::shared_ptr<Engine::Font> font = Engine::Font::Default();
+    if (!font)
+        return;
+    Engine::FontAtlas& atlas = font->Atlas(static_cast<int>(std::lround(size)));
+    for (const char32_t c : characters)
+        (void)atlas.Glyph(c);
 }
 
 void BuildFloatingText(GameObject& root, const std::string& text, float size, const Color& color,
@@ -913,6 +927,11 @@ void RegisterTemplates()
                                 });
     Engine::Templates::Register(ENERGY_BAR, BuildEnergyBar);
     Engine::Templates::Register(ENERGY_SIGN, BuildEnergySign);
+    // The floating texts' sizes get their glyph atlases, with the digits, now rather than at a
+    // match's first damage number (a new atlas is a texture and a glyph table).
+    if (IsEnabled())
+        for (const float size : {26.0f, 28.0f, 30.0f})
+            WarmGlyphs(size, U"0123456789");
 }
 
 } // namespace Game::Visuals
