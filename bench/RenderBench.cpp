@@ -108,6 +108,8 @@ void UnshareMeshes(Engine::World& world)
         renderer->SetMesh(CopyOf(*renderer->GetMesh()));
         if (const auto& low = renderer->LowDetailMesh())
             renderer->SetLowDetail(CopyOf(*low), renderer->LowDetailBelowPixels());
+        if (const auto& lower = renderer->LowerDetailMesh())
+            renderer->SetLowerDetail(CopyOf(*lower), renderer->LowerDetailBelowPixels());
     }
 }
 

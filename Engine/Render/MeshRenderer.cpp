@@ -71,6 +71,12 @@ void MeshRenderer::SetLowDetail(std::shared_ptr<Mesh> mesh, float belowPixels)
     m_lowDetailBelowPixels = belowPixels;
 }
 
+void MeshRenderer::SetLowerDetail(std::shared_ptr<Mesh> mesh, float belowPixels)
+{
+    m_lowerDetail = std::move(mesh);
+    m_lowerDetailBelowPixels = belowPixels;
+}
+
 Mesh* MeshRenderer::MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept
 {
     if (!m_lowDetail || !m_mesh)
@@ -79,7 +85,10 @@ Mesh* MeshRenderer::MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit)
     const Vector3 scaled(glm::length(Vector3(localToWorld[0])) * half.x,
                          glm::length(Vector3(localToWorld[1])) * half.y,
                          glm::length(Vector3(localToWorld[2])) * half.z);
-    return glm::length(scaled) * pixelsPerUnit < m_lowDetailBelowPixels ? m_lowDetail.get() : m_mesh.get();
+    const float pixels = glm::length(scaled) * pixelsPerUnit;
+    if (m_lowerDetail && pixels < m_lowerDetailBelowPixels)
+        return m_lowerDetail.get();
+    return pixels < m_lowDetailBelowPixels ? m_lowDetail.get() : m_mesh.get();
 }
 
 bool MeshRenderer::HasOwnMaterial(int slot) const

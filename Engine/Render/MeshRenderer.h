@@ -43,6 +43,11 @@ public:
     void SetLowDetail(std::shared_ptr<Mesh> mesh, float belowPixels);
     [[nodiscard]] const std::shared_ptr<Mesh>& LowDetailMesh() const noexcept { return m_lowDetail; }
     [[nodiscard]] float LowDetailBelowPixels() const noexcept { return m_lowDetailBelowPixels; }
+    // A still simpler mesh (same slots) for below a smaller radius than the simpler mesh's: a
+    // merged mesh whose parts go simpler at different sizes. Used only with a simpler mesh set.
+    void SetLowerDetail(std::shared_ptr<Mesh> mesh, float belowPixels);
+    [[nodiscard]] const std::shared_ptr<Mesh>& LowerDetailMesh() const noexcept { return m_lowerDetail; }
+    [[nodiscard]] float LowerDetailBelowPixels() const noexcept { return m_lowerDetailBelowPixels; }
     // The mesh to draw with this transform where one world unit covers `pixelsPerUnit` pixels.
     [[nodiscard]] Mesh* MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept;
 
@@ -53,6 +58,8 @@ private:
     std::shared_ptr<Mesh> m_mesh;
     std::shared_ptr<Mesh> m_lowDetail;
     float m_lowDetailBelowPixels = 0.0f;
+    std::shared_ptr<Mesh> m_lowerDetail;
+    float m_lowerDetailBelowPixels = 0.0f;
     // Pooled: every ship part spawned in a window has its renderer.
     std::vector<std::shared_ptr<Material>, PoolAllocator<std::shared_ptr<Material>>> m_materials;
     std::vector<bool, PoolAllocator<bool>> m_own; // per slot: the material is this renderer's copy

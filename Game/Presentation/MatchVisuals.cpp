@@ -173,32 +173,42 @@ struct Part
 Engine::MeshRenderer& AddMerged(GameObject& parent, const char* name, std::span<const Part> parts,
                                 std::shared_ptr<Engine::Material> material)
 {
-    std::array<Engine::MeshPart, Engine::CombinedMesh::MAX_PARTS> full;
-    std::array<Engine::MeshPart, Engine::CombinedMesh::MAX_PARTS> simpler;
-    const size_t count = std::min(parts.size(), full.size());
-    // The simpler merged mesh may be drawn only where every part's simpler mesh may: while one
-    // world unit covers fewer pixels than the strictest part allows.
-    float pixelsPerUnitBelow = -1.0f;
+    const size_t count = std::min(parts.size(), Engine::CombinedMesh::MAX_PARTS);
+    // A part may go simpler while one world unit covers fewer pixels than its own limit; the
+    // merged mesh goes simpler in two steps: the parts with the highest limit first (a cannon's
+    // thin barrel), then every part (its base too) below the lowest limit.
+    std::array<float, Engine::CombinedMesh::MAX_PARTS> limit{}; // pixels per unit; 0: no simpler mesh
+    float highest = 0.0f;
+    float lowest = 0.0f;
     for (size_t i = 0; i < count; ++i)
     {
-        const Part& part = parts[i];
-        full[i] = part.Merged(part.shape.mesh);
-        simpler[i] = part.Merged(part.shape.lowDetail ? part.shape.lowDetail : part.shape.mesh);
-        if (part.shape.lowDetail)
-        {
-            const float bounds = glm::length(part.shape.mesh->GetBounds().Size() * 0.5f * part.shape.scale);
-            const float below = part.shape.lowDetailBelowPixels / bounds;
-            pixelsPerUnitBelow = pixelsPerUnitBelow < 0.0f ? below : std::min(pixelsPerUnitBelow, below);
-        }
+        const Shape& shape = parts[i].shape;
+        if (!shape.lowDetail)
+            continue;
+        limit[i] =
+            shape.lowDetailBelowPixels / glm::length(shape.mesh->GetBounds().Size() * 0.5f * shape.scale);
+        highest = std::max(highest, limit[i]);
+        lowest = lowest > 0.0f ? std::min(lowest, limit[i]) : limit[i];
     }
-    Shape merged{Engine::CombinedMesh::Shared(std::span(full.data(), count), name)};
-    if (pixelsPerUnitBelow > 0.0f)
+    // The merged mesh with the parts whose limit is at least `from` simpler (none for `from` 0).
+    const auto mergedWith = [&](float from)
     {
-        merged.lowDetail = Engine::CombinedMesh::Shared(std::span(simpler.data(), count), name);
-        merged.lowDetailBelowPixels =
-            glm::length(merged.mesh->GetBounds().Size() * 0.5f) * pixelsPerUnitBelow;
-    }
-    return AddMesh(parent, name, merged, std::move(material), Vector3(0.0f));
+        std::array<Engine::MeshPart, Engine::CombinedMesh::MAX_PARTS> merged;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Shape& shape = parts[i].shape;
+            merged[i] = parts[i].Merged(from > 0.0f && limit[i] >= from ? shape.lowDetail : shape.mesh);
+        }
+        return Engine::CombinedMesh::Shared(std::span(merged.data(), count), name);
+    };
+    Shape merged{mergedWith(0.0f)};
+    const float radius = glm::length(merged.mesh->GetBounds().Size() * 0.5f);
+    Engine::MeshRenderer& renderer = AddMesh(parent, name, merged, std::move(material), Vector3(0.0f));
+    if (highest > 0.0f)
+        renderer.SetLowDetail(mergedWith(highest), radius * highest);
+    if (lowest > 0.0f && lowest < highest)
+        renderer.SetLowerDetail(mergedWith(lowest), radius * lowest);
+    return renderer;
 }
 
 // Cylinders are built upright; weapons point them forward.

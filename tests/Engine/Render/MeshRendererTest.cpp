@@ -65,6 +65,18 @@ TEST_F(MeshRendererTest, LowDetailIsDrawnOnlyBelowItsSizeOnScreen)
     }
     MeshRenderer& plain = MakeBox(std::make_shared<Material>());
     EXPECT_EQ(plain.MeshToDraw(Matrix4(1.0f), 0.001f), plain.GetMesh().get()) << "no simpler mesh: the mesh";
+
+    // A still simpler mesh under a smaller radius: 8.66 px at 10 px per unit.
+    auto lower = Primitives::Sphere(0.5f, 0);
+    box.SetLowerDetail(lower, 5.0f);
+    const struct
+    {
+        float pixelsPerUnit;
+        const Mesh* drawn;
+    } levels[] = {{20.0f, box.GetMesh().get()}, {11.5f, low.get()}, {5.8f, low.get()}, {5.7f, lower.get()}};
+    for (const auto& level : levels)
+        EXPECT_EQ(box.MeshToDraw(Matrix4(1.0f), level.pixelsPerUnit), level.drawn)
+            << level.pixelsPerUnit << " px";
 }
 
 TEST_F(MeshRendererTest, MaterialsKeepNamedColoursAndNumbers)
