@@ -288,6 +288,7 @@ std::vector<MatchReport> HeadlessMatches::Play(int count, uint64_t runSeed, int 
         for (const MatchProcesses::Ended& match : ended)
             if (!match.result.ok)
                 throw std::runtime_error(match.result.error);
+        // The freed places first: the ended processes' teardown goes on meanwhile.
         processes.Fill();
         processes.ReapEnded();
         for (const MatchProcesses::Ended& match : ended)

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,14 +56,8 @@ MatchProcesses::~MatchProcesses()
 
 void MatchProcesses::Fill()
 {
-    while (static_cast<int>(m_playing.size()) < m_jobs && (m_waiting || m_next < m_count))
-    {
-        Worker worker = m_waiting ? *std::exchange(m_waiting, std::nullopt) : Fork(m_next++);
-        Release(worker);
-        m_playing.push_back(worker);
-    }
-    if (!m_waiting && m_next < m_count)
-        m_waiting = Fork(m_next++);
+    while (static_cast<int>(m_playing.size()) < m_jobs && m_next < m_count)
+        m_playing.push_back(Fork(m_next++));
 }
 
 void MatchProcesses::WaitForEnded(std::vector<Ended>& ended)
@@ -97,57 +90,30 @@ MatchProcesses::Worker MatchProcesses::Fork(int index)
     int result[2];
     if (::pipe(result) != 0)
         throw std::runtime_error("cannot start a match: no pipe");
-    // A socket, not a pipe: a release sent to a process that died raises no SIGPIPE here.
-    int start[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, start) != 0)
-    {
-        ::close(result[0]);
-        ::close(result[1]);
-        throw std::runtime_error("cannot start a match: no socket");
-    }
     const pid_t pid = ::fork();
     if (pid < 0)
     {
-        for (int fd : {result[0], result[1], start[0], start[1]})
-            ::close(fd);
+        ::close(result[0]);
+        ::close(result[1]);
         throw std::runtime_error("cannot start a match: fork failed");
     }
     if (pid == 0)
     {
         ::close(result[0]);
-        ::close(start[0]);
-        RunForked(index, start[1], result[1]);
+        RunForked(index, result[1]);
     }
     ::close(result[1]);
-    ::close(start[1]);
-    return {pid, result[0], start[0], index};
+    return {pid, result[0], index};
 }
 
-void MatchProcesses::RunForked(int index, int start, int result) noexcept
+void MatchProcesses::RunForked(int index, int result) noexcept
 {
     try
     {
-        // The other processes' channels are the parent's alone: each has one reader and one
-        // writer, and a waiting process sees its release channel close when the run stops.
+        // The other processes' pipes are the parent's alone: each has one reader and one writer.
         for (Worker& worker : m_playing)
-        {
             CloseFd(worker.fd);
-            CloseFd(worker.start);
-        }
-        if (m_waiting)
-        {
-            CloseFd(m_waiting->fd);
-            CloseFd(m_waiting->start);
-        }
         m_prepare(index);
-        char go = 0;
-        ssize_t got = 0;
-        while ((got = ::read(start, &go, 1)) < 0 && errno == EINTR)
-        {
-        }
-        if (got != 1)
-            ::_exit(0); // not released: the run stopped before this match
-        ::close(start);
         const WorkerResult report = m_play(index);
         [[maybe_unused]] const ssize_t written = ::write(result, &report, sizeof(report));
         ::_exit(report.ok ? 0 : 1);
@@ -156,14 +122,6 @@ void MatchProcesses::RunForked(int index, int start, int result) noexcept
     {
         ::_exit(1);
     }
-}
-
-void MatchProcesses::Release(Worker& worker)
-{
-    const char go = 1;
-    // A process that died meanwhile is found when its result is read.
-    [[maybe_unused]] const ssize_t sent = ::send(worker.start, &go, 1, MSG_NOSIGNAL);
-    CloseFd(worker.start);
 }
 
 WorkerResult MatchProcesses::Read(Worker& worker)
@@ -196,19 +154,13 @@ WorkerResult MatchProcesses::Read(Worker& worker)
 
 void MatchProcesses::StopAll() noexcept
 {
-    auto stop = [](Worker& worker)
+    for (Worker& worker : m_playing)
     {
         ::kill(worker.pid, SIGKILL);
         CloseFd(worker.fd);
-        CloseFd(worker.start);
         Reap(worker.pid);
-    };
-    for (Worker& worker : m_playing)
-        stop(worker);
-    if (m_waiting)
-        stop(*m_waiting);
+    }
     m_playing.clear();
-    m_waiting.reset();
     ReapEnded();
 }
 

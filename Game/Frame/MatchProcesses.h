@@ -1,8 +1,8 @@
 #pragma once
 // The processes of a balance run. Each is forked for one match, in the order of the matches,
-// and waits until it is released: a place freed by a finished match is taken at once by the
-// process forked beforehand, and the next fork and the reaping of the finished process happen
-// while the others play. A run that stops (or throws) leaves no process behind.
+// at most `jobs` at once; a place freed by a finished match is filled before the finished
+// process is reaped (its teardown goes on meanwhile). A run that stops (or throws) leaves no
+// process behind.
 
 #include <poll.h>
 #include <sys/types.h>
@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +46,8 @@ public:
         int index = 0; // 0-based match index
         WorkerResult result;
     };
-    // Both run in the new process: `prepare` before it waits for its release, `play` once
-    // released. Whatever they do, the process ends without running destructors or exit
-    // handlers (those belong to the parent).
+    // Both run in the new process, `prepare` then `play`. Whatever they do, the process ends
+    // without running destructors or exit handlers (those belong to the parent).
     using Prepare = std::function<void(int index)>;
     using Play = std::function<WorkerResult(int index)>;
 
@@ -59,8 +57,8 @@ public:
     MatchProcesses(const MatchProcesses&) = delete;
     MatchProcesses& operator=(const MatchProcesses&) = delete;
 
-    // Releases processes until `jobs` play (the waiting one first), then forks the next one to
-    // wait. Throws when a process cannot be started.
+    // Forks processes for the next matches until `jobs` play. Throws when a process cannot
+    // be started.
     void Fill();
     // Waits until some of the playing processes end and reads what they sent into `ended`. One
     // that died without sending is reaped at once and answers its failure ("match N exited
@@ -76,14 +74,12 @@ private:
     struct Worker
     {
         pid_t pid = -1;
-        int fd = -1;    // read end of its result pipe; -1 once read
-        int start = -1; // the parent's end of its start channel while it waits; -1 once released
+        int fd = -1; // read end of its result pipe; -1 once read
         int index = 0;
     };
 
     Worker Fork(int index);
-    [[noreturn]] void RunForked(int index, int start, int result) noexcept;
-    static void Release(Worker& worker);
+    [[noreturn]] void RunForked(int index, int result) noexcept;
     WorkerResult Read(Worker& worker);
     void StopAll() noexcept;
 
@@ -93,8 +89,7 @@ private:
     Prepare m_prepare;
     Play m_play;
     std::vector<Worker> m_playing;
-    std::optional<Worker> m_waiting; // forked for match m_next - 1, not yet released
-    std::vector<Worker> m_ended;     // read, not yet reaped
+    std::vector<Worker> m_ended; // read, not yet reaped
     std::vector<pollfd> m_polled;
 };
 

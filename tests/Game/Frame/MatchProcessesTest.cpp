@@ -78,45 +78,25 @@ TEST(MatchProcessesTest, EveryMatchIsPlayedOnceInAProcessOfItsOwnWhateverTheJobs
     }
 }
 
-// With one job, the next match's process is forked and prepared while a match plays, and
-// plays only once that match has ended.
-TEST(MatchProcessesTest, TheNextProcessIsPreparedDuringAMatchAndPlaysOnlyAfterIt)
+// With one job, each match is prepared and played only after the one before it has ended.
+TEST(MatchProcessesTest, OneJobPlaysOneMatchAtATime)
 {
     int record[2];
-    int gate[2];
     ASSERT_EQ(::pipe(record), 0);
-    ASSERT_EQ(::pipe(gate), 0);
     auto note = [&](char what, int index)
     {
         const char entry[2] = {what, static_cast<char>('0' + index)};
         [[maybe_unused]] const ssize_t n = ::write(record[1], entry, sizeof(entry));
     };
-    auto prepare = [&](int index)
-    {
-        note('p', index);
-        if (index == 1)
-        {
-            const char open = 1;
-            [[maybe_unused]] const ssize_t n = ::write(gate[1], &open, 1);
-        }
-    };
     auto play = [&](int index)
     {
         note('b', index);
-        // The first match lasts until the second one's process has been prepared, and a little
-        // longer: the pause decides nothing here, it only gives a process that would not wait
-        // for its release the time to show it.
-        if (index == 0)
-        {
-            char open = 0;
-            [[maybe_unused]] const ssize_t n = ::read(gate[0], &open, 1);
-            ::usleep(20000);
-        }
         note('e', index);
         return Played(index);
     };
     {
-        MatchProcesses processes(3, 1, prepare, play);
+        MatchProcesses processes(
+            3, 1, [&](int index) { note('p', index); }, play);
         PlayAll(processes, 3, 1);
     }
     ::close(record[1]);
@@ -124,23 +104,13 @@ TEST(MatchProcessesTest, TheNextProcessIsPreparedDuringAMatchAndPlaysOnlyAfterIt
     char buffer[64];
     for (ssize_t n; (n = ::read(record[0], buffer, sizeof(buffer))) > 0;)
         order.append(buffer, static_cast<size_t>(n));
-    for (int fd : {record[0], gate[0], gate[1]})
-        ::close(fd);
-    auto at = [&](const char* entry)
-    {
-        const size_t found = order.find(entry);
-        EXPECT_NE(found, std::string::npos) << entry << " in " << order;
-        return found;
-    };
-    EXPECT_EQ(order.size(), 18u) << order;
-    EXPECT_LT(at("p1"), at("e0")) << order;
-    EXPECT_GT(at("b1"), at("e0")) << order;
-    EXPECT_GT(at("b2"), at("e1")) << order;
+    ::close(record[0]);
+    EXPECT_EQ(order, "p0b0e0p1b1e1p2b2e2");
     EXPECT_TRUE(NoChildLeft());
 }
 
 // A match that fails or dies ends the run with its reason; stopping then leaves no process,
-// neither the playing ones nor the one waiting for the next match.
+// neither the ones still playing nor the ended ones not yet reaped.
 TEST(MatchProcessesTest, AFailedMatchIsReportedAndStoppingLeavesNoProcess)
 {
     struct Case
