@@ -7,6 +7,10 @@
 // reports the frame's draw calls, world and interface apart, and where the time went: worldMs
 // and uiMs until each renderer has handed its draws over (software GL rasterizes meanwhile on
 // its own threads), finishMs waiting for the rest.
+// The loop draws the same scene again and again, so the interface is drawn from its kept buffers
+// there (uiUploads: the share of frames that built and uploaded them).
+// BM_MatchFrameLive runs the whole game frame (simulation, drawing, present) while the match
+// plays on, and reports how often the interface's buffers had to be rebuilt there.
 // BM_MatchFrameOwnMeshes is the baseline: the same scene, the same triangles and instances, but
 // every renderer with its own copy of its mesh (and of its simpler mesh), as the ships were
 // dressed before their parts shared meshes; it reports the same figures.
@@ -132,6 +136,7 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
     double worldSeconds = 0.0;
     double uiSeconds = 0.0;
     double finishSeconds = 0.0;
+    int uiUploads = 0;
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     for (auto _ : state)
     {
@@ -141,6 +146,7 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
         canvases.Render();
         const auto ui = std::chrono::steady_clock::now();
         glFinish();
+        uiUploads += canvases.UploadedLastFrame() ? 1 : 0;
         worldSeconds += seconds(start, world);
         uiSeconds += seconds(world, ui);
         finishSeconds += seconds(ui, std::chrono::steady_clock::now());
@@ -152,6 +158,8 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
     state.counters["finishMs"] = 1e3 * finishSeconds / iterations;
     state.counters["worldDrawCalls"] = renderer.Stats().drawCalls;
     state.counters["uiDrawCalls"] = canvases.DrawCallsLastFrame();
+    state.counters["uiVertices"] = canvases.VerticesLastFrame();
+    state.counters["uiUploads"] = uiUploads / iterations;
     state.counters["drawCalls"] = renderer.Stats().drawCalls + canvases.DrawCallsLastFrame();
     state.counters["instances"] = renderer.Stats().instances;
     state.counters["particles"] = renderer.Stats().particles;
@@ -165,6 +173,30 @@ void BM_MatchFrame(benchmark::State& state)
     DrawFrames(state, false);
 }
 BENCHMARK(BM_MatchFrame)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MatchFrameLive(benchmark::State& state)
+{
+    std::string error;
+    auto match = BuildCrowdedMatch(static_cast<int>(state.range(0)), &error);
+    if (!match)
+    {
+        state.SkipWithError(("no OpenGL context: " + error).c_str());
+        return;
+    }
+    auto& canvases = match->app->GetWorld().GetSystem<Engine::CanvasRenderer>();
+    int uiUploads = 0;
+    for (auto _ : state)
+    {
+        match->app->RunFrame();
+        glFinish();
+        uiUploads += canvases.UploadedLastFrame() ? 1 : 0;
+    }
+    state.counters["uiUploads"] = uiUploads / static_cast<double>(state.iterations());
+    state.counters["uiVertices"] = canvases.VerticesLastFrame();
+    match.reset();
+    Game::Services::Clear();
+}
+BENCHMARK(BM_MatchFrameLive)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MatchFrameOwnMeshes(benchmark::State& state)
 {

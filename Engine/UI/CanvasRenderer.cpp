@@ -70,6 +70,7 @@ void CanvasRenderer::ReleaseGl()
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     m_vao = m_vbo = m_ibo = 0;
+    m_buffersValid = false;
 }
 
 bool CanvasRenderer::EnsureProgram()
@@ -132,6 +133,7 @@ void CanvasRenderer::Render()
         // A new context: the old one's objects are gone with it.
         m_textures.clear();
         m_vao = m_vbo = m_ibo = 0;
+        m_buffersValid = false;
         m_context = context;
     }
     const auto* registry = m_world->FindSystem<CanvasRegistry>();
@@ -150,61 +152,33 @@ void CanvasRenderer::Render()
             ++it;
     }
 
-    std::vector<GpuVertex>& vertices = m_vertices;
-    std::vector<uint32_t>& indices = m_indices;
-    std::vector<Batch>& batches = m_batches;
-    std::vector<Graphic*>& graphics = m_graphics;
-    vertices.clear();
-    indices.clear();
-    batches.clear();
+    m_drawn.clear();
     registry->SortedRootCanvases(m_canvases);
     for (Canvas* canvas : m_canvases)
     {
-        graphics.clear();
-        canvas->CollectGraphics(graphics);
+        m_graphics.clear();
+        canvas->CollectGraphics(m_graphics);
         const float scale = canvas->ScaleFactor();
-        for (Graphic* graphic : graphics)
+        const Rect canvasUnits = canvas->CanvasUnitsRect(); // the same for the whole tree
+        for (Graphic* graphic : m_graphics)
         {
             const RectTransform* rect = graphic->GetRectTransform();
             if (!rect)
                 continue;
-            const VertexHelper& mesh = graphic->Mesh();
+            Rect local;
+            Vector2 pivot;
+            rect->LocalRectAndPivot(canvasUnits, local, pivot);
+            const VertexHelper& mesh = graphic->Mesh(local);
             if (mesh.IndexCount() == 0)
                 continue;
-            const Vector2 pivot = rect->PivotCanvasPosition();
-            const Color tint = graphic->Tint();
-            const auto base = static_cast<uint32_t>(vertices.size());
-            uint8_t alpha = 0; // the most opaque vertex
-            for (const UIVertex& v : mesh.Vertices())
-            {
-                vertices.push_back({(pivot.x + v.position.x) * scale, (pivot.y + v.position.y) * scale,
-                                    v.uv0.x, v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
-                                    Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
-                alpha = std::max(alpha, vertices.back().a);
-            }
-            if (alpha == 0)
-            {
-                // Wholly see-through (a clear surface that only catches the pointer): blending
-                // it leaves every pixel as it was, and software GL would still fill them all.
-                vertices.resize(base);
-                continue;
-            }
-            std::shared_ptr<const CanvasTexture> own = graphic->MainTexture();
-            mesh.Runs(m_runs);
-            for (const VertexRun& run : m_runs)
-            {
-                std::shared_ptr<const CanvasTexture> texture = run.texture ? run.texture : own;
-                if (!texture)
-                    texture = CanvasTexture::White();
-                if (batches.empty() || batches.back().texture != texture)
-                    batches.push_back({texture, indices.size(), 0});
-                for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
-                    indices.push_back(base + mesh.Indices()[i]);
-                batches.back().indexCount += run.indexCount;
-            }
+            m_drawn.push_back({graphic, &mesh, graphic->MeshStamp(), pivot, scale, graphic->Tint(),
+                               graphic->MainTexture()});
         }
     }
-    if (indices.empty())
+    m_uploadedLastFrame = !SameAsUploaded();
+    if (m_uploadedLastFrame)
+        BuildBuffers();
+    if (m_batches.empty())
         return;
 
     glViewport(0, 0, Screen::Width(), Screen::Height());
@@ -217,13 +191,17 @@ void CanvasRenderer::Render()
     glUniform2f(m_screenLocation, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
-                 vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STREAM_DRAW);
+    if (m_uploadedLastFrame)
+    {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(GpuVertex)),
+                     m_vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices.size() * sizeof(uint32_t)),
+                     m_indices.data(), GL_STREAM_DRAW);
+        m_buffersValid = true;
+    }
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& batch : batches)
+    for (const Batch& batch : m_batches)
     {
         TextureFor(batch.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
@@ -232,9 +210,67 @@ void CanvasRenderer::Render()
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    // The batches hold their textures: let go, so that a texture whose owner is gone goes too.
-    batches.clear();
+}
+
+bool CanvasRenderer::SameAsUploaded() const
+{
+    if (!m_buffersValid || m_drawn.size() != m_uploaded.size())
+        return false;
+    for (size_t i = 0; i < m_drawn.size(); ++i)
+    {
+        const DrawnGraphic& now = m_drawn[i];
+        const DrawnGraphic& then = m_uploaded[i];
+        if (now.graphic != then.graphic || now.meshStamp != then.meshStamp || now.pivot != then.pivot ||
+            now.scale != then.scale || !(now.tint == then.tint) || now.texture != then.texture)
+            return false;
+    }
+    return true;
+}
+
+void CanvasRenderer::BuildBuffers()
+{
+    m_vertices.clear();
+    m_indices.clear();
+    // The batches hold their textures until the next build, as the buffers drawn from them do.
+    m_batches.clear();
+    m_buffersValid = false;
+    for (const DrawnGraphic& drawn : m_drawn)
+    {
+        const VertexHelper& mesh = *drawn.mesh;
+        const Vector2 pivot = drawn.pivot;
+        const float scale = drawn.scale;
+        const Color tint = drawn.tint;
+        const auto base = static_cast<uint32_t>(m_vertices.size());
+        uint8_t alpha = 0; // the most opaque vertex
+        for (const UIVertex& v : mesh.Vertices())
+        {
+            m_vertices.push_back({(pivot.x + v.position.x) * scale, (pivot.y + v.position.y) * scale, v.uv0.x,
+                                  v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
+                                  Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
+            alpha = std::max(alpha, m_vertices.back().a);
+        }
+        if (alpha == 0)
+        {
+            // Wholly see-through (a clear surface that only catches the pointer): blending
+            // it leaves every pixel as it was, and software GL would still fill them all.
+            m_vertices.resize(base);
+            continue;
+        }
+        mesh.Runs(m_runs);
+        for (const VertexRun& run : m_runs)
+        {
+            std::shared_ptr<const CanvasTexture> texture = run.texture ? run.texture : drawn.texture;
+            if (!texture)
+                texture = CanvasTexture::White();
+            if (m_batches.empty() || m_batches.back().texture != texture)
+                m_batches.push_back({texture, m_indices.size(), 0});
+            for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
+                m_indices.push_back(base + mesh.Indices()[i]);
+            m_batches.back().indexCount += run.indexCount;
+        }
+    }
     m_runs.clear();
+    std::swap(m_drawn, m_uploaded);
 }
 
 } // namespace Engine

@@ -1,6 +1,8 @@
 #pragma once
 // Draws the canvases over the cameras' picture: every graphic's vertex stream, in drawing
-// order, batched into one GL vertex buffer per frame, one draw call per run of equal texture.
+// order, batched into one GL vertex buffer, one draw call per run of equal texture. While the
+// graphics drawn, their streams, places, scales and tints are those of the last frame, the
+// buffers uploaded then are drawn again as they are.
 // Textures are uploaded when first used and again when their version changes. With no GL
 // context current (headless) it does nothing, and layout and hit-testing are unaffected.
 
@@ -35,6 +37,9 @@ public:
     [[nodiscard]] int Order() const override { return 1100; }
 
     [[nodiscard]] int DrawCallsLastFrame() const noexcept { return m_drawCalls; }
+    [[nodiscard]] int VerticesLastFrame() const noexcept { return static_cast<int>(m_vertices.size()); }
+    // Whether the last frame built and uploaded its buffers (false: it drew the kept ones).
+    [[nodiscard]] bool UploadedLastFrame() const noexcept { return m_uploadedLastFrame; }
 
 private:
     struct GpuVertex
@@ -49,6 +54,17 @@ private:
         size_t firstIndex;
         size_t indexCount;
     };
+    // What a graphic's vertices in the buffer were made from.
+    struct DrawnGraphic
+    {
+        const Graphic* graphic;   // compared only: it may be gone by the next frame
+        const VertexHelper* mesh; // the graphic's stream, followed only in the frame it was taken
+        uint64_t meshStamp;
+        Vector2 pivot;
+        float scale;
+        Color tint;
+        std::shared_ptr<const CanvasTexture> texture; // the graphic's own
+    };
     struct GpuTexture
     {
         std::weak_ptr<const CanvasTexture> source;
@@ -56,6 +72,8 @@ private:
         uint64_t version = 0;
     };
     bool EnsureProgram();
+    [[nodiscard]] bool SameAsUploaded() const;
+    void BuildBuffers();
     unsigned TextureFor(const std::shared_ptr<const CanvasTexture>& texture);
     void ReleaseGl();
 
@@ -72,6 +90,8 @@ private:
                        PoolAllocator<std::pair<const CanvasTexture* const, GpuTexture>>>
         m_textures;
     int m_drawCalls = 0;
+    bool m_uploadedLastFrame = false;
+    bool m_buffersValid = false; // the GL buffers hold what m_uploaded describes
     // The frame's lists, kept between frames so that drawing allocates nothing once grown.
     std::vector<GpuVertex> m_vertices;
     std::vector<uint32_t> m_indices;
@@ -79,6 +99,8 @@ private:
     std::vector<Canvas*> m_canvases;
     std::vector<Graphic*> m_graphics;
     std::vector<VertexRun> m_runs;
+    std::vector<DrawnGraphic> m_drawn;    // this frame's graphics with triangles, in order
+    std::vector<DrawnGraphic> m_uploaded; // what the GL buffers were built from
 };
 
 } // namespace Engine

@@ -41,12 +41,17 @@ void Graphic::PopulateMesh(VertexHelper& vh)
 const VertexHelper& Graphic::Mesh()
 {
     const RectTransform* rect = GetRectTransform();
-    const Rect local = rect ? rect->LocalRect() : Rect{};
+    return Mesh(rect ? rect->LocalRect() : Rect{});
+}
+
+const VertexHelper& Graphic::Mesh(const Rect& local)
+{
     if (m_verticesDirty || MeshOutdated() || local.width != m_meshWidth || local.height != m_meshHeight ||
         local.x != m_meshPivotX || local.y != m_meshPivotY)
     {
         PopulateMesh(m_mesh);
         m_verticesDirty = false;
+        m_meshStamp = ++s_meshStamps;
         m_meshWidth = local.width;
         m_meshHeight = local.height;
         m_meshPivotX = local.x;

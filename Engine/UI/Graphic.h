@@ -9,6 +9,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/UI/VertexHelper.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Engine
@@ -48,6 +49,12 @@ public:
     void PopulateMesh(VertexHelper& vh);
     // The stream, rebuilt only when dirty or the rectangle changed.
     [[nodiscard]] const VertexHelper& Mesh();
+    // The same for the rectangle `local` (this graphic's LocalRect, already worked out).
+    [[nodiscard]] const VertexHelper& Mesh(const Rect& local);
+    // Changes whenever the stream is rebuilt, and no two streams ever share one (a graphic
+    // made where a destroyed one was gets a new one), so a renderer can keep what it made of
+    // the stream until this moves.
+    [[nodiscard]] uint64_t MeshStamp() const noexcept { return m_meshStamp; }
 
 protected:
     // Fills the stream for the rectangle; the default is one quad of the colour.
@@ -64,6 +71,8 @@ private:
     float m_meshHeight = -1.0f;
     float m_meshPivotX = -1.0f;
     float m_meshPivotY = -1.0f;
+    uint64_t m_meshStamp = 0;
+    static inline uint64_t s_meshStamps = 0; // the last stamp handed out
     VertexHelper m_mesh;
 };
 

@@ -6,28 +6,30 @@
 namespace Engine
 {
 
-Rect RectTransform::ParentRect() const
+Rect RectTransform::ParentRect(const Rect* rootCanvasUnits) const
 {
     // The canvas object's own rectangle is the whole canvas, whatever its anchors say.
     if (const auto* canvas = GetComponent<Canvas>())
-    {
-        const Rect full = canvas->RootCanvas().CanvasUnitsRect();
-        return full;
-    }
+        return rootCanvasUnits ? *rootCanvasUnits : canvas->RootCanvas().CanvasUnitsRect();
     for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
     {
         const GameObject& object = t->GetGameObject();
         if (const auto* rect = object.GetComponent<RectTransform>())
-            return rect->CanvasRect();
+            return rect->CanvasRect(rootCanvasUnits);
         if (auto* canvas = object.GetComponent<Canvas>())
-            return canvas->RootCanvas().CanvasUnitsRect();
+            return rootCanvasUnits ? *rootCanvasUnits : canvas->RootCanvas().CanvasUnitsRect();
     }
     return {0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
 Rect RectTransform::CanvasRect() const
 {
-    const Rect parent = ParentRect();
+    return CanvasRect(nullptr);
+}
+
+Rect RectTransform::CanvasRect(const Rect* rootCanvasUnits) const
+{
+    const Rect parent = ParentRect(rootCanvasUnits);
     if (GetComponent<Canvas>())
         return parent;
     const Vector2 parentMin{parent.x, parent.y};
@@ -52,6 +54,15 @@ Vector2 RectTransform::PivotCanvasPosition() const
     const Rect r = CanvasRect();
     const Rect local = LocalRect();
     return {r.x - local.x, r.y - local.y};
+}
+
+void RectTransform::LocalRectAndPivot(const Rect& rootCanvasUnits, Rect& local,
+                                      Vector2& pivotCanvasPosition) const
+{
+    const Rect r = CanvasRect(&rootCanvasUnits);
+    const Vector2 pivot = GetComponent<Canvas>() ? Vector2{0.5f} : m_pivot;
+    local = {-pivot.x * r.width, -pivot.y * r.height, r.width, r.height};
+    pivotCanvasPosition = {r.x - local.x, r.y - local.y};
 }
 
 Rect RectTransform::ScreenRect() const

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] Rect ScreenRect() const;
     // The pivot's place relative to the canvas, canvas units.
     [[nodiscard]] Vector2 PivotCanvasPosition() const;
+    // LocalRect and PivotCanvasPosition from one layout pass (what drawing asks each frame),
+    // given the root canvas's CanvasUnitsRect, which every element of its tree shares.
+    void LocalRectAndPivot(const Rect& rootCanvasUnits, Rect& local, Vector2& pivotCanvasPosition) const;
 
     // The nearest canvas on this object or above it, and its root (null when there is none).
     [[nodiscard]] Canvas* GetCanvas() const;
@@ -65,7 +68,9 @@ public:
     }
 
 private:
-    [[nodiscard]] Rect ParentRect() const;
+    // With `rootCanvasUnits` null the root canvas is looked up.
+    [[nodiscard]] Rect ParentRect(const Rect* rootCanvasUnits) const;
+    [[nodiscard]] Rect CanvasRect(const Rect* rootCanvasUnits) const;
 
     Vector2 m_anchorMin{0.5f};
     Vector2 m_anchorMax{0.5f};

@@ -2,15 +2,19 @@
 
 #include "Engine/Platform/SdlBackend.h"
 #include "Engine/UI/CanvasTexture.h"
+#include "Engine/UI/Font.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/Image.h"
+#include "Engine/UI/Text.h"
 #include "tests/Engine/UI/UiTestSupport.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -111,6 +115,89 @@ TEST_F(CanvasRendererTest, SeeThroughGraphicsAreLeftOutOfTheBatches)
         uint8_t p[4] = {};
         glReadPixels(48, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         EXPECT_EQ(p[1], 255) << "the image above the surface, alpha " << c.alpha;
+        World().DestroyImmediate(*World().Find("Canvas"));
+    }
+}
+
+// The renderer draws its kept buffers again while nothing changed; every kind of change made
+// after such a frame must show in the very next one, exactly as a renderer with nothing kept
+// draws it.
+TEST_F(CanvasRendererTest, ChangesAfterAKeptFrameShowInTheNextFrame)
+{
+    SdlBackendOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.hidden = true;
+    std::string error;
+    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    if (!window)
+        GTEST_SKIP() << "no GL context: " << error;
+    Font::SetResourcesRoot(NAVAL_SOURCE_DIR "/resources");
+    auto picture = []
+    {
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto draw = [&](CanvasRenderer& renderer)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.Render();
+        return picture();
+    };
+    auto red = std::make_shared<CanvasTexture>(2, 2, 0xFF0000FFu);
+    const struct
+    {
+        const char* change;
+        std::function<void(Canvas&, Image&, Text&)> apply;
+    } cases[] = {
+        {"text", [](Canvas&, Image&, Text& text) { text.SetText("7"); }},
+        {"text colour",
+         [](Canvas&, Image&, Text& text) {
+             text.SetColor({0, 1, 0, 1});
+         }},
+        {"image colour",
+         [](Canvas&, Image& image, Text&) {
+             image.SetColor({0, 0, 1, 1});
+         }},
+        {"tint",
+         [](Canvas&, Image& image, Text&) {
+             image.SetTint({1, 0, 0, 1});
+         }},
+        {"position",
+         [](Canvas&, Image& image, Text&) {
+             image.GetRectTransform()->SetAnchoredPosition({20, 4});
+         }},
+        {"size",
+         [](Canvas&, Image& image, Text&) {
+             image.GetRectTransform()->SetSizeDelta({30, 10});
+         }},
+        {"sprite", [&](Canvas&, Image& image, Text&) { image.SetSprite(Sprite::FromTexture(red)); }},
+        {"disabled", [](Canvas&, Image& image, Text&) { image.SetEnabled(false); }},
+        {"canvas scale", [](Canvas& canvas, Image&, Text&) { canvas.SetScaleFactor(2.0f); }},
+    };
+    for (const auto& c : cases)
+    {
+        Canvas& canvas = MakeCanvas(0, "Canvas");
+        auto& image = MakeElement(canvas, {4, 4, 20, 20}, "Image").AddComponent<Image>();
+        image.SetColor({1, 1, 1, 1});
+        auto& text = MakeElement(canvas, {30, 20, 30, 30}, "Text").AddComponent<Text>();
+        text.SetFontSize(24.0f);
+        text.SetText("1");
+        RunFrames();
+        auto& renderer = World().GetSystem<CanvasRenderer>();
+        const std::vector<uint8_t> before = draw(renderer);
+        EXPECT_EQ(before, draw(renderer)) << c.change;
+        EXPECT_FALSE(renderer.UploadedLastFrame())
+            << c.change << ": nothing changed, the kept buffers are drawn";
+
+        c.apply(canvas, image, text);
+        const std::vector<uint8_t> after = draw(renderer);
+        EXPECT_TRUE(renderer.UploadedLastFrame()) << c.change;
+        EXPECT_NE(before, after) << c.change;
+        CanvasRenderer fresh(World());
+        EXPECT_EQ(draw(fresh), after) << c.change << ": the next frame differs from one drawn afresh";
         World().DestroyImmediate(*World().Find("Canvas"));
     }
 }
