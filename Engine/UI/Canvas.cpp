@@ -29,10 +29,26 @@ Rect Canvas::CanvasUnitsRect() const
 
 bool Canvas::IsRootCanvas() const
 {
-    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+    // The parents are cheap to walk; looking through each one's components is what costs.
+    bool kept = m_rootParentCount >= 0 && m_rootCanvasChanges == s_canvasChanges;
+    int count = 0;
+    for (const Transform* t = GetTransform().Parent(); t && kept; t = t->Parent(), ++count)
+        kept = count < m_rootParentCount && m_rootParents[count] == t;
+    if (kept && count == m_rootParentCount)
+        return m_isRoot;
+
+    m_isRoot = true;
+    count = 0;
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent(), ++count)
+    {
+        if (count < KEPT_PARENTS)
+            m_rootParents[count] = t;
         if (t->GetGameObject().GetComponent<Canvas>())
-            return false;
-    return true;
+            m_isRoot = false;
+    }
+    m_rootParentCount = count <= KEPT_PARENTS ? count : -1;
+    m_rootCanvasChanges = s_canvasChanges;
+    return m_isRoot;
 }
 
 Canvas& Canvas::RootCanvas() const

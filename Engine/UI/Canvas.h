@@ -9,6 +9,7 @@
 #include "Engine/Core/World.h"
 #include "Engine/Platform/Screen.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine
@@ -19,6 +20,9 @@ class Graphic;
 class Canvas final : public Component
 {
 public:
+    Canvas() noexcept { ++s_canvasChanges; }
+    ~Canvas() override { ++s_canvasChanges; }
+
     [[nodiscard]] int SortOrder() const noexcept { return m_sortOrder; }
     void SetSortOrder(int order) noexcept { m_sortOrder = order; }
 
@@ -38,10 +42,19 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override { ++s_canvasChanges; }
 
 private:
     int m_sortOrder = 0;
     float m_scaleFactor = 1.0f;
+    // IsRootCanvas's last answer, asked for every canvas each frame: it holds while the parents
+    // are the same objects and no canvas was made or destroyed anywhere since.
+    static constexpr int KEPT_PARENTS = 8;
+    mutable const Transform* m_rootParents[KEPT_PARENTS] = {};
+    mutable int m_rootParentCount = -1; // -1: nothing kept
+    mutable uint64_t m_rootCanvasChanges = 0;
+    mutable bool m_isRoot = true;
+    static inline uint64_t s_canvasChanges = 0; // moves when any canvas is made or destroyed
 };
 
 enum class CanvasScaleMode

@@ -4,6 +4,8 @@
 #include "Engine/Core/GameObject.h"
 #include "tests/Engine/UI/UiTestSupport.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,47 @@ TEST_F(CanvasTest, RootCanvasesComeBySortOrderThenEnablingOrder)
         EXPECT_EQ(drawn, c.drawnFirst);
         for (Canvas* canvas : made)
             Engine::DestroyImmediate(canvas->GetGameObject());
+    }
+}
+
+// The root test is kept between frames; each change of what decides it must show at once.
+TEST_F(CanvasTest, WhetherACanvasIsARootFollowsItsParentsAndTheirCanvases)
+{
+    Canvas& outer = MakeCanvas(0, "Outer");
+    Engine::GameObject& middle = Engine::GameObject::Create("Middle", &outer.GetTransform());
+    Engine::GameObject& holder = Engine::GameObject::Create("Holder");
+    Canvas& inner = MakeCanvas(0, "Inner");
+    auto roots = [&]
+    {
+        std::vector<Canvas*> sorted;
+        World().GetSystem<CanvasRegistry>().SortedRootCanvases(sorted);
+        return std::find(sorted.begin(), sorted.end(), &inner) != sorted.end();
+    };
+    Canvas* added = nullptr;
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool root;
+    } steps[] = {
+        {"alone", [] {}, true},
+        {"under the holder, which has no canvas",
+         [&] { inner.GetTransform().SetParent(&holder.GetTransform()); }, true},
+        {"a canvas added to the holder", [&] { added = &holder.AddComponent<Canvas>(); }, false},
+        {"that canvas destroyed", [&] { Engine::DestroyImmediate(*added); }, true},
+        {"under the other canvas itself", [&] { inner.GetTransform().SetParent(&outer.GetTransform()); },
+         false},
+        {"under a child of another canvas", [&] { inner.GetTransform().SetParent(&middle.GetTransform()); },
+         false},
+        {"back to the scene's root", [&] { inner.GetTransform().SetParent(nullptr); }, true},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ(step.root, inner.IsRootCanvas()) << step.change;
+        EXPECT_EQ(step.root, inner.IsRootCanvas()) << step.change << ", asked again";
+        EXPECT_EQ(step.root, roots()) << step.change;
+        EXPECT_TRUE(outer.IsRootCanvas()) << step.change;
     }
 }
 
