@@ -29,10 +29,20 @@ struct FreeBlock
     FreeBlock* next;
 };
 
+// The blocks of a chunk are carved one at a time as they are first asked for, not all when it
+// is taken: room reserved ahead costs no memory writes (nor, in a fresh process, page faults)
+// until it is used.
+struct Fresh
+{
+    std::byte* next = nullptr;
+    std::byte* end = nullptr;
+};
+
 struct Pools
 {
     std::mutex mutex; // objects are made on the main thread; the lock only keeps strays safe
     FreeBlock* free[ClassCount] = {};
+    Fresh fresh[ClassCount];
     Stats stats;
     Stats byClass[ClassCount];
 };
@@ -65,18 +75,22 @@ std::size_t BlocksPerChunk(std::size_t sizeClass) noexcept
     return ChunkBytes / SizeOfClass(sizeClass);
 }
 
-// Carves one chunk of `count` blocks (a multiple of a chunk's blocks when reserving ahead);
-// answers its bytes.
+// Takes one chunk of `count` blocks (a multiple of a chunk's blocks when reserving ahead) as
+// the size's fresh room; what was left of the room before joins the free list. Answers the
+// chunk's bytes.
 std::size_t Refill(Pools& pools, std::size_t sizeClass, std::size_t count)
 {
     const std::size_t blockSize = SizeOfClass(sizeClass);
     auto* chunk = static_cast<std::byte*>(::operator new(count* blockSize));
-    for (std::size_t i = count; i-- > 0;)
+    Fresh& fresh = pools.fresh[sizeClass];
+    for (std::byte* left = fresh.next; left != fresh.end; left += blockSize)
     {
-        auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
+        auto* block = reinterpret_cast<FreeBlock*>(left);
         block->next = pools.free[sizeClass];
         pools.free[sizeClass] = block;
     }
+    fresh.next = chunk;
+    fresh.end = fresh.next + count * blockSize;
     pools.stats.blocksHeld += count;
     pools.byClass[sizeClass].blocksHeld += count;
     return count * blockSize;
@@ -132,10 +146,17 @@ void* Allocate(std::size_t size)
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
     const std::size_t sizeClass = ClassOf(size);
-    if (!pools.free[sizeClass])
-        Refill(pools, sizeClass, BlocksPerChunk(sizeClass));
-    FreeBlock* block = pools.free[sizeClass];
-    pools.free[sizeClass] = block->next;
+    void* block = pools.free[sizeClass];
+    if (block)
+        pools.free[sizeClass] = pools.free[sizeClass]->next;
+    else
+    {
+        Fresh& fresh = pools.fresh[sizeClass];
+        if (fresh.next == fresh.end)
+            Refill(pools, sizeClass, BlocksPerChunk(sizeClass));
+        block = fresh.next;
+        fresh.next += SizeOfClass(sizeClass);
+    }
     ++pools.stats.blocksInUse;
     ++pools.byClass[sizeClass].blocksInUse;
     return block;

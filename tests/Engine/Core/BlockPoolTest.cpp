@@ -4,10 +4,13 @@
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -126,6 +129,46 @@ TEST(BlockPoolTest, ReservingForGrowthLeavesRoomForAsManyAgainOfEverySizeAndAChu
         BlockPool::Release(block, size);
     EXPECT_EQ(BlockPool::GetStats(size).blocksInUse, 0u);
     EXPECT_EQ(BlockPool::GetStats(BlockPool::LargestBlock + 1).blocksHeld, 0u); // the heap's, not counted
+}
+
+// Room reserved at load must cost nothing until it is used: a balance run's every forked match
+// reserves it, and memory written ahead is a page fault per page in each of them.
+TEST(BlockPoolTest, RoomReservedAheadIsNotWrittenUntilUsedAndEveryBlockIsHandedOutOnce)
+{
+    if (!BlocksAreReused)
+        GTEST_SKIP() << "blocks come from the heap";
+    constexpr std::size_t small = 992; // sizes the engine's own objects do not take
+    constexpr std::size_t large = BlockPool::LargestBlock;
+    std::vector<std::pair<void*, std::size_t>> held{
+        {BlockPool::Allocate(small), small}}; // its chunk partly carved
+    for (int i = 0; i < 4; ++i)
+        held.emplace_back(BlockPool::Allocate(large), large);
+
+    const auto faults = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    const long before = faults();
+    const std::size_t taken = BlockPool::ReserveForGrowth(1024.0); // 64 MB and more of large blocks
+    const long written = faults() - before;
+    ASSERT_GE(taken, 4096 * large);
+    EXPECT_LT(written, static_cast<long>(taken / 4096 / 8)) << "pages touched while reserving";
+
+    std::set<void*> seen;
+    for (const auto& [block, size] : held)
+        seen.insert(block);
+    for (std::size_t size : {small, large})
+        for (int i = 0; i < 200; ++i)
+        {
+            void* block = BlockPool::Allocate(size);
+            std::memset(block, 0xAB, size);
+            EXPECT_TRUE(seen.insert(block).second) << "a block handed out twice, " << size << " bytes";
+            held.emplace_back(block, size);
+        }
+    for (const auto& [block, size] : held)
+        BlockPool::Release(block, size);
 }
 
 struct Projectile : Component
