@@ -29,6 +29,8 @@ public:
     explicit CanvasRenderer(World& world) : m_world(&world)
     {
         m_canvases.reserve(256); // every ship's label is a canvas of its own
+        m_drawn.reserve(512);    // and one or two graphics; the two lists swap at each upload
+        m_uploaded.reserve(512);
     }
     ~CanvasRenderer() override;
 
