@@ -428,18 +428,25 @@ TEST_F(RendererTest, OverlayPassesMayRemoveThemselvesAndAddOthers)
     EXPECT_EQ(calls.size(), 5u);
 }
 
-// A soft round particle is a disc fading out from 0.4 of its radius to its edge: seen the same
-// all round (left, right, up and down), nothing beyond it.
-TEST_F(RendererTest, ASoftParticleIsARoundDotAllRound)
+// Red dots of radius 3 that stay where they are emitted, for as long as a test looks.
+ParticleSettings StillRedDots()
 {
-    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
     ParticleSettings settings;
     settings.playOnAwake = false;
     settings.rateOverTime = 0.0f;
     settings.speedMin = settings.speedMax = 0.0f;
     settings.lifetimeMin = settings.lifetimeMax = 10.0f;
-    settings.sizeMin = settings.sizeMax = 6.0f; // radius 3
+    settings.sizeMin = settings.sizeMax = 6.0f;
     settings.colorAtStart = settings.colorAtEnd = RED;
+    return settings;
+}
+
+// A soft round particle is a disc fading out from 0.4 of its radius to its edge: seen the same
+// all round (left, right, up and down), nothing beyond it.
+TEST_F(RendererTest, ASoftParticleIsARoundDotAllRound)
+{
+    Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+    const ParticleSettings settings = StillRedDots();
     GameObject::Create("Dot").AddComponent<ParticleSystem>(settings).Emit(1);
     Draw();
     EXPECT_EQ(TheRenderer().Stats().particles, 1);
@@ -467,13 +474,7 @@ TEST_F(RendererTest, ASoftParticleIsARoundDotAllRound)
 TEST_F(RendererTest, ADotWhoseCentreIsOffScreenStillShowsItsInnerPart)
 {
     Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
-    ParticleSettings settings;
-    settings.playOnAwake = false;
-    settings.rateOverTime = 0.0f;
-    settings.speedMin = settings.speedMax = 0.0f;
-    settings.lifetimeMin = settings.lifetimeMax = 10.0f;
-    settings.sizeMin = settings.sizeMax = 6.0f; // radius 3
-    settings.colorAtStart = settings.colorAtEnd = RED;
+    const ParticleSettings settings = StillRedDots();
     const Vector3 right = camera.GetTransform().Right();
     // The world point on the right edge of the view at the dots' depth.
     const Vector3 edge = camera.ScreenToWorldPoint({static_cast<float>(W), H * 0.5f, 10.0f});

@@ -25,6 +25,16 @@ class CanvasRendererTest : public Testing::UiTest
 {
 protected:
     CanvasRendererTest() { Screen::SetSize(64, 64); }
+
+    // A hidden 64×64 window whose GL context the renderer draws into.
+    static std::unique_ptr<SdlBackend> HiddenWindow(std::string& error)
+    {
+        SdlBackendOptions options;
+        options.width = 64;
+        options.height = 64;
+        options.hidden = true;
+        return SdlBackend::Create(options, &error);
+    }
 };
 
 TEST_F(CanvasRendererTest, HeadlessFrameDrawsNothingAndStillLaysOut)
@@ -40,12 +50,8 @@ TEST_F(CanvasRendererTest, HeadlessFrameDrawsNothingAndStillLaysOut)
 TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
 {
     // Through the platform backend, which keeps the GL driver loaded for the whole process.
-    SdlBackendOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.hidden = true;
     std::string error;
-    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    const std::unique_ptr<SdlBackend> window = HiddenWindow(error);
     if (!window)
         GTEST_SKIP() << "no GL context: " << error;
     {
@@ -86,12 +92,8 @@ TEST_F(CanvasRendererTest, CanvasesAreDrawnInSortOrderWithFewDrawCalls)
 // one barely seen still draws.
 TEST_F(CanvasRendererTest, SeeThroughGraphicsAreLeftOutOfTheBatches)
 {
-    SdlBackendOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.hidden = true;
     std::string error;
-    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    const std::unique_ptr<SdlBackend> window = HiddenWindow(error);
     if (!window)
         GTEST_SKIP() << "no GL context: " << error;
     const struct
@@ -124,12 +126,8 @@ TEST_F(CanvasRendererTest, SeeThroughGraphicsAreLeftOutOfTheBatches)
 // draws it.
 TEST_F(CanvasRendererTest, ChangesAfterAKeptFrameShowInTheNextFrame)
 {
-    SdlBackendOptions options;
-    options.width = 64;
-    options.height = 64;
-    options.hidden = true;
     std::string error;
-    std::unique_ptr<SdlBackend> window = SdlBackend::Create(options, &error);
+    const std::unique_ptr<SdlBackend> window = HiddenWindow(error);
     if (!window)
         GTEST_SKIP() << "no GL context: " << error;
     Font::SetResourcesRoot(NAVAL_SOURCE_DIR "/resources");
