@@ -503,11 +503,7 @@ TEST_F(RendererTest, ParticlesOfAllSystemsShareOneDrawAndLinesAnother)
 {
     Camera& camera = MakeCamera({0, 0, -10}, {0, 0, 0});
     const Color yellow{1, 1, 0, 1};
-    ParticleSettings settings;
-    settings.playOnAwake = false;
-    settings.rateOverTime = 0.0f;
-    settings.speedMin = settings.speedMax = 0.0f;
-    settings.lifetimeMin = settings.lifetimeMax = 10.0f;
+    ParticleSettings settings = StillRedDots();
     settings.sizeMin = settings.sizeMax = 1.5f;
     settings.colorAtStart = settings.colorAtEnd = yellow;
     for (const float x : {-3.0f, 3.0f})
