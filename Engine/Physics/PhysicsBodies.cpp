@@ -111,6 +111,7 @@ void Simulation::AddBody(Rigidbody& rigidbody)
     RebuildCompound(body);
     AddToDynamics(body);
     SyncJointsOf(&body);
+    HandOverForces(body);
 }
 
 void Simulation::RemoveBody(Rigidbody& rigidbody)
@@ -124,6 +125,7 @@ void Simulation::RemoveBody(Rigidbody& rigidbody)
         if (joint->bodyA == body || joint->bodyB == body)
             DisconnectJoint(*joint);
     RemoveFromDynamics(*body);
+    HandOverForces(*body); // out of the world: the sums end with the body
     rigidbody.m_state = nullptr;
     EraseAt(m_bodies, body->index);
 }
@@ -156,6 +158,30 @@ void Simulation::RefreshKinematic(Rigidbody& rigidbody)
     body->body->setInterpolationWorldTransform(body->body->getWorldTransform());
     AddToDynamics(*body);
     SyncJointsOf(body);
+    HandOverForces(*body);
+}
+
+void Simulation::HandOverForces(BodyState& body)
+{
+    Rigidbody& owner = *body.owner;
+    btRigidBody& rb = *body.body;
+    FlushForces(body);
+    // Only a body moved by its own Bullet body sums; a sleeping one would need waking first,
+    // and Bullet scales each torque by the free axes of the moment it is added.
+    const auto free = [](const btVector3& factor)
+    { return factor.x() == 1 && factor.y() == 1 && factor.z() == 1; };
+    owner.m_sumsForces = !owner.IsKinematic() && !body.carrier && body.passengers.empty() && rb.isInWorld() &&
+                         rb.getActivationState() == DISABLE_DEACTIVATION && free(rb.getAngularFactor()) &&
+                         free(rb.getLinearFactor());
+    owner.m_centre = owner.m_sumsForces ? &rb.getCenterOfMassPosition().x() : nullptr;
+    if (owner.m_sumsForces)
+    {
+        // The sums go on from what Bullet holds, which they replace until the next hand-over.
+        owner.m_forceSum = ToVector(rb.getTotalForce());
+        owner.m_torqueSum = ToVector(rb.getTotalTorque());
+        owner.m_forcesPending = owner.m_forceSum != Vector3(0.0f) || owner.m_torqueSum != Vector3(0.0f);
+        rb.clearForces();
+    }
 }
 
 void Simulation::RefreshMass(BodyState& body)
@@ -685,6 +711,8 @@ void Simulation::Carry(JointState& joint)
         (velocity - base.getVelocityInLocalPoint(arm)) * std::max(passenger.owner->Mass(), MinimumMass), arm);
     base.activate(true);
     FollowCarrier(passenger);
+    HandOverForces(passenger);
+    HandOverForces(carrier);
 }
 
 void Simulation::PutDown(JointState& joint)
@@ -697,6 +725,8 @@ void Simulation::PutDown(JointState& joint)
     joint.carried = false;
     AddToDynamics(passenger);
     Recentre(carrier);
+    HandOverForces(passenger);
+    HandOverForces(carrier);
 }
 
 JointState* Simulation::CarryingJoint(const BodyState& passenger) const

@@ -263,6 +263,22 @@ public:
     void RefreshCollisionFilter(BodyState& body);
     // Places the body (and its transform) at once.
     void Teleport(BodyState& body, const Vector3& position, const Quaternion& rotation);
+    // Hands the forces summed on the body to its Bullet body, then says whether the next ones
+    // may be summed (then what Bullet holds already moves into the sums): called whenever
+    // that can change, and before the axes that turn it do.
+    static void HandOverForces(BodyState& body);
+    // The summed forces into the Bullet body, as its own accumulators would have taken them.
+    static void FlushForces(BodyState& body) noexcept
+    {
+        Rigidbody& owner = *body.owner;
+        if (!owner.m_forcesPending)
+            return;
+        body.body->applyCentralForce(ToBt(owner.m_forceSum));
+        body.body->applyTorque(ToBt(owner.m_torqueSum));
+        owner.m_forceSum = Vector3(0.0f);
+        owner.m_torqueSum = Vector3(0.0f);
+        owner.m_forcesPending = false;
+    }
 
     // Colliders
     void AddCollider(Collider& collider);

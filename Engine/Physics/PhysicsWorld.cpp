@@ -454,6 +454,8 @@ void Simulation::PushStatic(ShapeState& shape)
 void Simulation::PushBody(BodyState& body)
 {
     Rigidbody& owner = *body.owner;
+    // This step's summed forces reach Bullet before anything of the step adds its own.
+    FlushForces(body);
     // Colliders that game code moved relative to the body reshape the compound.
     bool reshaped = false;
     for (ShapeState* shape : body.solids)

@@ -44,16 +44,6 @@ void Wake(btRigidBody& body)
         body.activate(true);
 }
 
-[[nodiscard]] constexpr bool IsPerMass(ForceMode mode) noexcept
-{
-    return mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
-}
-
-[[nodiscard]] constexpr bool IsContinuous(ForceMode mode) noexcept
-{
-    return mode == ForceMode::Force || mode == ForceMode::Acceleration;
-}
-
 } // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -104,9 +94,12 @@ void Rigidbody::SetFreezeRotation(bool x, bool y, bool z)
     m_freeze[2] = z;
     if (m_state)
     {
+        // The torque so far turns under the axes it was added with; a frozen axis ends summing.
+        PhysicsDetail::Simulation::FlushForces(*m_state);
         m_state->body->setAngularFactor(btVector3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f));
         const btVector3 w = m_state->body->getAngularVelocity();
         m_state->body->setAngularVelocity(btVector3(x ? 0.0f : w.x(), y ? 0.0f : w.y(), z ? 0.0f : w.z()));
+        PhysicsDetail::Simulation::HandOverForces(*m_state);
     }
 }
 
@@ -229,7 +222,7 @@ Vector3 Rigidbody::PointVelocity(const Vector3& worldPoint) const
     return ToVector(body.getVelocityInLocalPoint(ToBt(worldPoint) - body.getCenterOfMassPosition()));
 }
 
-void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
+void Rigidbody::ApplyForceNow(const Vector3& force, ForceMode mode)
 {
     if (!m_state || m_isKinematic)
         return;
@@ -237,7 +230,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
     // carrier a passenger rides on: only those need the lever arm.
     if (m_state->carrier || !m_state->passengers.empty())
     {
-        AddForceAtPosition(force, ToVector(PhysicsDetail::OwnCenterPosition(*m_state)), mode);
+        ApplyForceAtPositionNow(force, ToVector(PhysicsDetail::OwnCenterPosition(*m_state)), mode);
         return;
     }
     btRigidBody& body = *m_state->body;
@@ -249,7 +242,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
         body.applyCentralImpulse(amount);
 }
 
-void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
+void Rigidbody::ApplyForceAtPositionNow(const Vector3& force, const Vector3& worldPosition, ForceMode mode)
 {
     if (!m_state || m_isKinematic)
         return;
@@ -274,10 +267,22 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
     switch (mode)
     {
     case ForceMode::Force:
-        body.applyTorque(ToBt(torque));
+        if (m_sumsForces)
+        {
+            m_torqueSum += torque;
+            m_forcesPending = true;
+        }
+        else
+            body.applyTorque(ToBt(torque));
         break;
     case ForceMode::Acceleration:
-        body.applyTorque(TimesInertia(own, torque));
+        if (m_sumsForces)
+        {
+            m_torqueSum += ToVector(TimesInertia(own, torque));
+            m_forcesPending = true;
+        }
+        else
+            body.applyTorque(TimesInertia(own, torque));
         break;
     case ForceMode::Impulse:
         body.applyTorqueImpulse(ToBt(torque));

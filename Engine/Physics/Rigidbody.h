@@ -61,9 +61,33 @@ public:
     void SetCenterOfMass(const Vector3& local);
     [[nodiscard]] Vector3 PointVelocity(const Vector3& worldPoint) const;
 
-    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    // Forces and torques over the step of a body simulated on its own are summed here, in
+    // the order they come, and handed to Bullet once per step (Simulation::HandOverForces):
+    // the same sums, in the same order, as Bullet's own accumulators make of them.
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force)
+    {
+        if (m_sumsForces && IsContinuous(mode))
+        {
+            m_forceSum += IsPerMass(mode) ? force * m_mass : force;
+            m_forcesPending = true;
+        }
+        else
+            ApplyForceNow(force, mode);
+    }
     void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition,
-                            ForceMode mode = ForceMode::Force);
+                            ForceMode mode = ForceMode::Force)
+    {
+        if (m_sumsForces && IsContinuous(mode))
+        {
+            const Vector3 amount = IsPerMass(mode) ? force * m_mass : force;
+            const Vector3 arm = worldPosition - Vector3(m_centre[0], m_centre[1], m_centre[2]);
+            m_forceSum += amount;
+            m_torqueSum += glm::cross(arm, amount);
+            m_forcesPending = true;
+        }
+        else
+            ApplyForceAtPositionNow(force, worldPosition, mode);
+    }
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void WakeUp();
 
@@ -75,6 +99,24 @@ public:
 private:
     friend class PhysicsWorld;
     friend class PhysicsDetail::Simulation;
+    [[nodiscard]] static constexpr bool IsPerMass(ForceMode mode) noexcept
+    {
+        return mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
+    }
+    [[nodiscard]] static constexpr bool IsContinuous(ForceMode mode) noexcept
+    {
+        return mode == ForceMode::Force || mode == ForceMode::Acceleration;
+    }
+    void ApplyForceNow(const Vector3& force, ForceMode mode);
+    void ApplyForceAtPositionNow(const Vector3& force, const Vector3& worldPosition, ForceMode mode);
+
+    // Read by every force first. Summing is on while the body is simulated on its own (no
+    // carrier, no passengers); `m_centre` is then its Bullet body's centre of mass.
+    bool m_sumsForces = false;
+    bool m_forcesPending = false;
+    Vector3 m_forceSum{0.0f};
+    Vector3 m_torqueSum{0.0f};
+    const float* m_centre = nullptr;
     float m_mass = 1.0f;
     float m_drag = 0.0f;
     float m_angularDrag = 0.05f;

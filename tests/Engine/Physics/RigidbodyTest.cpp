@@ -1,9 +1,14 @@
 #include "Engine/Physics/Rigidbody.h"
 
 #include "Engine/Physics/Physics.h"
+#include "Engine/Physics/PhysicsDetail.h"
 #include "tests/Engine/Physics/PhysicsTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -129,6 +134,151 @@ TEST_F(RigidbodyDynamicsTest, MassChangeAndFrozenAxesAreHonoured)
     EXPECT_EQ(body.AngularVelocity().y, 0.0f);
     EXPECT_NEAR(body.AngularVelocity().z, 5.0f, 1e-3f);
 }
+
+// Forces of a body simulated on its own are summed by the engine and handed to Bullet at the
+// step. What Bullet then holds must be, bit for bit, what its own accumulators make of the
+// same calls: a reference Bullet body takes each call as the engine took it before summing.
+enum class ForceOp
+{
+    ForceAt,        // AddForceAtPosition, Force
+    AccelerationAt, // AddForceAtPosition, Acceleration
+    Central,        // AddForce, Force
+    CentralPerMass, // AddForce, Acceleration
+    Torque,         // AddTorque, Force
+    TorquePerMass,  // AddTorque, Acceleration
+    Impulse,        // AddForceAtPosition, Impulse: at once, never summed
+    FreezeY,        // SetFreezeRotation(false, true, false)
+    KinematicBlink, // kinematic, a force it ignores, simulated again
+    Reenable,       // disabled and enabled: a new Bullet body, nothing carried over
+};
+
+struct ForceSumCase
+{
+    const char* name;
+    std::vector<ForceOp> ops;
+};
+
+class ForceSumTest : public RigidbodyDynamicsTest, public ::testing::WithParamInterface<ForceSumCase>
+{
+protected:
+    struct Seen
+    {
+        const Rigidbody* body = nullptr;
+        btVector3 force{0, 0, 0};
+        btVector3 torque{0, 0, 0};
+    };
+
+    // Before Bullet integrates: what the step hands it.
+    static void BeforeTick(btDynamicsWorld* world, btScalar)
+    {
+        auto& seen = *static_cast<Seen*>(world->getWorldUserInfo());
+        const btRigidBody& rb = *seen.body->State()->body;
+        seen.force = rb.getTotalForce();
+        seen.torque = rb.getTotalTorque();
+    }
+
+    static void ExpectSameBits(const btVector3& actual, const btVector3& expected, const char* what)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(actual[i]), std::bit_cast<uint32_t>(expected[i]))
+                << what << "[" << i << "]: " << actual[i] << " vs " << expected[i];
+    }
+};
+
+TEST_P(ForceSumTest, BulletGetsTheSumsItsOwnAccumulatorsWouldHold)
+{
+    Rigidbody& body = FreeBody("summed", 3.0f);
+    body.MoveRotation(glm::angleAxis(0.7f, glm::normalize(Vector3(0.3f, 1.0f, -0.4f))));
+    Seen seen{&body};
+    Physics().Detail().Dynamics().setInternalTickCallback(&BeforeTick, &seen, true);
+
+    btRigidBody reference(btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, nullptr));
+    // Awkward numbers, so that any change of order or grouping rounds differently.
+    const Vector3 vectors[] = {{1.3f, -7.1f, 0.37f}, {-0.011f, 9.81f, 2.9f}, {5.5f, 0.3f, -3.3f}};
+    const Vector3 offsets[] = {{0.45f, -0.21f, 0.13f}, {-0.37f, 0.29f, -0.5f}, {0.1f, 0.49f, 0.33f}};
+    for (int step = 0; step < 2; ++step) // the sums start again after each hand-over
+    {
+        reference.clearForces();
+        int n = 0;
+        for (const ForceOp op : GetParam().ops)
+        {
+            const btRigidBody& rb = *body.State()->body;
+            const Vector3 v = vectors[n % 3] * static_cast<float>(1 + step);
+            const Vector3 point = body.WorldCenterOfMass() + offsets[n % 3];
+            const btVector3 arm = PhysicsDetail::ToBt(point) - rb.getCenterOfMassPosition();
+            const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
+            ++n;
+            switch (op)
+            {
+            case ForceOp::ForceAt:
+                body.AddForceAtPosition(v, point, ForceMode::Force);
+                reference.applyForce(PhysicsDetail::ToBt(v), arm);
+                break;
+            case ForceOp::AccelerationAt:
+                body.AddForceAtPosition(v, point, ForceMode::Acceleration);
+                reference.applyForce(PhysicsDetail::ToBt(v * body.Mass()), arm);
+                break;
+            case ForceOp::Central:
+                body.AddForce(v, ForceMode::Force);
+                reference.applyCentralForce(PhysicsDetail::ToBt(v));
+                break;
+            case ForceOp::CentralPerMass:
+                body.AddForce(v, ForceMode::Acceleration);
+                reference.applyCentralForce(PhysicsDetail::ToBt(v * body.Mass()));
+                break;
+            case ForceOp::Torque:
+                body.AddTorque(v, ForceMode::Force);
+                reference.applyTorque(PhysicsDetail::ToBt(v));
+                break;
+            case ForceOp::TorquePerMass:
+                body.AddTorque(v, ForceMode::Acceleration);
+                reference.applyTorque(basis *
+                                      ((basis.transpose() * PhysicsDetail::ToBt(v)) * rb.getLocalInertia()));
+                break;
+            case ForceOp::Impulse:
+                body.AddForceAtPosition(v, point, ForceMode::Impulse);
+                break;
+            case ForceOp::FreezeY:
+                body.SetFreezeRotation(false, true, false);
+                reference.setAngularFactor(btVector3(1, 0, 1));
+                break;
+            case ForceOp::KinematicBlink:
+                body.SetKinematic(true);
+                body.AddForce(v, ForceMode::Force);
+                body.SetKinematic(false);
+                break;
+            case ForceOp::Reenable:
+                body.SetEnabled(false);
+                body.SetEnabled(true);
+                body.SetUseGravity(false);
+                reference.clearForces();
+                break;
+            }
+        }
+        RunFrames(1);
+        ExpectSameBits(seen.force, reference.getTotalForce(), "force");
+        ExpectSameBits(seen.torque, reference.getTotalTorque(), "torque");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ForceSumTest,
+    ::testing::Values(
+        ForceSumCase{"AtPoints",
+                     {ForceOp::ForceAt, ForceOp::AccelerationAt, ForceOp::ForceAt, ForceOp::AccelerationAt}},
+        ForceSumCase{"Mixed",
+                     {ForceOp::Central, ForceOp::ForceAt, ForceOp::TorquePerMass, ForceOp::CentralPerMass,
+                      ForceOp::Torque, ForceOp::Impulse, ForceOp::AccelerationAt}},
+        ForceSumCase{
+            "AxisFrozenBetween",
+            {ForceOp::ForceAt, ForceOp::Torque, ForceOp::FreezeY, ForceOp::ForceAt, ForceOp::Torque}},
+        ForceSumCase{"KinematicBetween",
+                     {ForceOp::ForceAt, ForceOp::Central, ForceOp::KinematicBlink, ForceOp::AccelerationAt,
+                      ForceOp::ForceAt, ForceOp::Torque}},
+        ForceSumCase{"ReenabledBetween",
+                     {ForceOp::ForceAt, ForceOp::Torque, ForceOp::Reenable, ForceOp::ForceAt,
+                      ForceOp::AccelerationAt, ForceOp::Central}}),
+    [](const ::testing::TestParamInfo<ForceSumCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RigidbodyDynamicsTest, KinematicBodyFollowsItsTransformAndSwitchesAtRunTime)
 {
