@@ -3,6 +3,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -17,10 +18,8 @@ struct SweepBroadphase::Proxy : btBroadphaseProxy
         : btBroadphaseProxy(low, high, user, group, mask)
     {
     }
-    size_t index = 0;  // in m_proxies
-    btVector3 lastMin; // the box at the last sweep
-    btVector3 lastMax;
-    bool swept = false; // false until a sweep has seen it
+    size_t index = 0; // in m_proxies
+    size_t slot = 0;  // in m_sorted, m_boxes and m_last
 };
 
 namespace
@@ -39,8 +38,8 @@ namespace
                                         const btVector3& maxB) noexcept
 {
 #if defined(__SSE2__)
-    const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(minA.m_floats), _mm_loadu_ps(maxB.m_floats)),
-                                 _mm_cmple_ps(_mm_loadu_ps(minB.m_floats), _mm_loadu_ps(maxA.m_floats)));
+    const __m128 ok = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(minA.m_floats), _mm_load_ps(maxB.m_floats)),
+                                 _mm_cmple_ps(_mm_load_ps(minB.m_floats), _mm_load_ps(maxA.m_floats)));
     return (_mm_movemask_ps(ok) & 7) == 7;
 #else
     return Overlap(minA, maxA, minB, maxB);
@@ -93,12 +92,33 @@ SweepBroadphase::SweepBroadphase()
     // Room for a crowded match: a spawn's colliders enter without growing the lists.
     m_proxies.reserve(2048);
     m_sorted.reserve(2048);
-    m_lows.reserve(2048);
     m_boxes.reserve(2048);
+    m_last.reserve(2048);
     ReservePairs(m_pairs, 1024);
 }
 
 SweepBroadphase::~SweepBroadphase() = default;
+
+void SweepBroadphase::Widen(Box& bounds, const Box& box) noexcept
+{
+#if defined(__SSE2__)
+    // btVector3's setMin and setMax, lane by lane: a lane changes only where the box's is
+    // beyond it (so a NaN in the box changes nothing).
+    _mm_store_ps(bounds.min.m_floats,
+                 _mm_min_ps(_mm_load_ps(box.min.m_floats), _mm_load_ps(bounds.min.m_floats)));
+    _mm_store_ps(bounds.max.m_floats,
+                 _mm_max_ps(_mm_load_ps(box.max.m_floats), _mm_load_ps(bounds.max.m_floats)));
+#else
+    bounds.min.setMin(box.min);
+    bounds.max.setMax(box.max);
+#endif
+}
+
+void SweepBroadphase::Place(size_t from)
+{
+    for (size_t i = from; i < m_sorted.size(); ++i)
+        m_sorted[i]->slot = i;
+}
 
 btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int,
                                                 void* userPtr, int collisionFilterGroup,
@@ -112,9 +132,15 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
     m_proxies.push_back(std::move(proxy));
     // Into its place at once, so that the order holds between sweeps too.
     const int axis = m_axis;
-    const auto at = std::upper_bound(m_sorted.begin(), m_sorted.end(), raw->m_aabbMin[axis],
-                                     [axis](float low, const Proxy* p) { return low < p->m_aabbMin[axis]; });
-    m_sorted.insert(at, raw);
+    const auto at = std::upper_bound(m_boxes.begin(), m_boxes.end(), raw->m_aabbMin[axis],
+                                     [axis](float low, const Box& box) { return low < box.min[axis]; });
+    const auto slot = at - m_boxes.begin();
+    const btScalar none = std::numeric_limits<btScalar>::quiet_NaN();
+    m_boxes.insert(at, {raw->m_aabbMin, raw->m_aabbMax});
+    m_last.insert(m_last.begin() + slot, {btVector3(none, none, none), btVector3(none, none, none)});
+    m_sorted.insert(m_sorted.begin() + slot, raw);
+    Place(static_cast<size_t>(slot));
+    m_unionKnown = false;
     return raw;
 }
 
@@ -122,7 +148,12 @@ void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 {
     auto* gone = static_cast<Proxy*>(proxy);
     m_pairs.removeOverlappingPairsContainingProxy(gone, dispatcher);
-    m_sorted.erase(std::find(m_sorted.begin(), m_sorted.end(), gone));
+    const auto slot = static_cast<std::ptrdiff_t>(gone->slot);
+    m_sorted.erase(m_sorted.begin() + slot);
+    m_boxes.erase(m_boxes.begin() + slot);
+    m_last.erase(m_last.begin() + slot);
+    Place(gone->slot);
+    m_unionKnown = false;
     const size_t index = gone->index;
     if (index + 1 != m_proxies.size())
     {
@@ -137,6 +168,8 @@ void SweepBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 {
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
+    m_boxes[static_cast<Proxy*>(proxy)->slot] = {aabbMin, aabbMax};
+    m_unionKnown = false;
 }
 
 void SweepBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const
@@ -152,13 +185,13 @@ void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3&,
     // Indexed: a callback may add or remove objects.
     for (size_t i = 0; i < m_sorted.size(); ++i)
     {
-        Proxy* proxy = m_sorted[i];
+        const Box& box = m_boxes[i];
         // A swept box widens every box by its own extent.
-        const btVector3 bounds[2] = {proxy->m_aabbMin - aabbMax, proxy->m_aabbMax - aabbMin};
+        const btVector3 bounds[2] = {box.min - aabbMax, box.max - aabbMin};
         btScalar enter = 0.0f;
         if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, enter, 0.0f,
                        rayCallback.m_lambda_max))
-            rayCallback.process(proxy);
+            rayCallback.process(m_sorted[i]);
     }
 }
 
@@ -166,11 +199,8 @@ void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
                                btBroadphaseAabbCallback& callback)
 {
     for (size_t i = 0; i < m_sorted.size(); ++i)
-    {
-        Proxy* proxy = m_sorted[i];
-        if (TestAabbAgainstAabb2(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
-            callback.process(proxy);
-    }
+        if (TestAabbAgainstAabb2(aabbMin, aabbMax, m_boxes[i].min, m_boxes[i].max))
+            callback.process(m_sorted[i]);
 }
 
 // The axis along which the boxes' centres spread the most: the fewest boxes share a stretch.
@@ -180,12 +210,31 @@ void SweepBroadphase::PickAxis()
         return;
     btVector3 sum(0, 0, 0);
     btVector3 squares(0, 0, 0);
-    for (const Proxy* proxy : m_sorted)
+#if defined(__SSE2__)
+    // Lane by lane the same float operations as btVector3's, four at a time.
+    __m128 sums = _mm_setzero_ps();
+    __m128 squareSums = _mm_setzero_ps();
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (const Box& box : m_boxes)
     {
-        const btVector3 centre = (proxy->m_aabbMin + proxy->m_aabbMax) * 0.5f;
+        const __m128 centre =
+            _mm_mul_ps(_mm_add_ps(_mm_load_ps(box.min.m_floats), _mm_load_ps(box.max.m_floats)), half);
+        sums = _mm_add_ps(sums, centre);
+        squareSums = _mm_add_ps(squareSums, _mm_mul_ps(centre, centre));
+    }
+    alignas(16) float lanes[2][4];
+    _mm_store_ps(lanes[0], sums);
+    _mm_store_ps(lanes[1], squareSums);
+    sum.setValue(lanes[0][0], lanes[0][1], lanes[0][2]);
+    squares.setValue(lanes[1][0], lanes[1][1], lanes[1][2]);
+#else
+    for (const Box& box : m_boxes)
+    {
+        const btVector3 centre = (box.min + box.max) * 0.5f;
         sum += centre;
         squares += centre * centre;
     }
+#endif
     const btScalar n = static_cast<btScalar>(m_sorted.size());
     const btVector3 spread = squares / n - (sum / n) * (sum / n);
     const int best = spread.maxAxis();
@@ -193,65 +242,91 @@ void SweepBroadphase::PickAxis()
     if (best == m_axis || spread[best] < 1.5f * spread[m_axis])
         return;
     m_axis = best;
-    std::sort(m_sorted.begin(), m_sorted.end(),
-              [axis = m_axis](const Proxy* a, const Proxy* b)
-              { return a->m_aabbMin[axis] < b->m_aabbMin[axis]; });
+    std::vector<size_t> order(m_sorted.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this, axis = m_axis](size_t a, size_t b)
+              { return m_boxes[a].min[axis] < m_boxes[b].min[axis]; });
+    std::vector<Proxy*> sorted(order.size());
+    std::vector<Box> boxes(order.size());
+    std::vector<Box> last(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        sorted[i] = m_sorted[order[i]];
+        boxes[i] = m_boxes[order[i]];
+        last[i] = m_last[order[i]];
+    }
+    std::copy(sorted.begin(), sorted.end(), m_sorted.begin());
+    std::copy(boxes.begin(), boxes.end(), m_boxes.begin());
+    std::copy(last.begin(), last.end(), m_last.begin());
+    Place(0);
+    m_unionKnown = false;
+}
+
+// Insertion sort: boxes move a little each step, so this is close to one pass.
+void SweepBroadphase::SortAlongAxis()
+{
+    const int axis = m_axis;
+    const size_t count = m_sorted.size();
+    for (size_t i = 1; i < count; ++i)
+    {
+        const float low = m_boxes[i].min[axis];
+        if (!(m_boxes[i - 1].min[axis] > low))
+            continue;
+        Proxy* moving = m_sorted[i];
+        const Box box = m_boxes[i];
+        const Box last = m_last[i];
+        size_t j = i;
+        for (; j > 0 && m_boxes[j - 1].min[axis] > low; --j)
+        {
+            m_sorted[j] = m_sorted[j - 1];
+            m_boxes[j] = m_boxes[j - 1];
+            m_last[j] = m_last[j - 1];
+        }
+        m_sorted[j] = moving;
+        m_boxes[j] = box;
+        m_last[j] = last;
+        Place(j);
+        m_unionKnown = false;
+    }
 }
 
 void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher)
 {
     PickAxis();
-    const int axis = m_axis;
-    const size_t count = m_sorted.size();
-    m_lows.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        m_lows[i] = m_sorted[i]->m_aabbMin[axis];
-    // Insertion sort: boxes move a little each step, so this is close to one pass.
-    for (size_t i = 1; i < count; ++i)
-    {
-        Proxy* moving = m_sorted[i];
-        const float low = m_lows[i];
-        size_t j = i;
-        for (; j > 0 && m_lows[j - 1] > low; --j)
-        {
-            m_sorted[j] = m_sorted[j - 1];
-            m_lows[j] = m_lows[j - 1];
-        }
-        m_sorted[j] = moving;
-        m_lows[j] = low;
-    }
-    m_boxes.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        m_boxes[i] = {m_sorted[i]->m_aabbMin, m_sorted[i]->m_aabbMax};
+    SortAlongAxis();
     if (m_pairs.getNumOverlappingPairs() > 0)
     {
         SeparatedPairs separated;
         m_pairs.processAllOverlappingPairs(&separated, dispatcher);
     }
+    const int axis = m_axis;
+    const size_t count = m_sorted.size();
+    if (count > 0)
+        m_union = m_boxes.front();
     for (size_t i = 0; i < count; ++i)
     {
         const Box& boxA = m_boxes[i];
+        const Box& lastA = m_last[i];
         const float reach = boxA.max[axis];
-        for (size_t j = i + 1; j < count && m_lows[j] <= reach; ++j)
+        const Box* const end = m_boxes.data() + count;
+        for (const Box* boxB = &boxA + 1; boxB != end && boxB->min[axis] <= reach; ++boxB)
         {
-            const Box& boxB = m_boxes[j];
-            if (!OverlapAtOnce(boxA.min, boxA.max, boxB.min, boxB.max))
+            if (!OverlapAtOnce(boxA.min, boxA.max, boxB->min, boxB->max))
                 continue;
             // Only boxes that have just come to overlap make a pair; the filter decides. The
             // engine replaces a proxy whenever the filter's answer for it may change, and a
-            // new proxy has no last box.
-            Proxy* a = m_sorted[i];
-            Proxy* b = m_sorted[j];
-            if (!(a->swept && b->swept && Overlap(a->lastMin, a->lastMax, b->lastMin, b->lastMax)))
-                m_pairs.addOverlappingPair(a, b);
+            // new proxy's last box meets nothing.
+            const auto j = static_cast<size_t>(boxB - m_boxes.data());
+            if (!OverlapAtOnce(lastA.min, lastA.max, m_last[j].min, m_last[j].max))
+                m_pairs.addOverlappingPair(m_sorted[i], m_sorted[j]);
         }
+        // Later rows read only the last boxes after their own.
+        m_last[i] = boxA;
+        Widen(m_union, boxA);
     }
-    for (Proxy* proxy : m_sorted)
-    {
-        proxy->lastMin = proxy->m_aabbMin;
-        proxy->lastMax = proxy->m_aabbMax;
-        proxy->swept = true;
-    }
+    m_unionKnown = true;
 }
 
 void SweepBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const
@@ -261,13 +336,15 @@ void SweepBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) 
         aabbMin = aabbMax = btVector3(0, 0, 0);
         return;
     }
-    aabbMin = m_sorted.front()->m_aabbMin;
-    aabbMax = m_sorted.front()->m_aabbMax;
-    for (const Proxy* proxy : m_sorted)
+    if (!m_unionKnown)
     {
-        aabbMin.setMin(proxy->m_aabbMin);
-        aabbMax.setMax(proxy->m_aabbMax);
+        m_union = m_boxes.front();
+        for (const Box& box : m_boxes)
+            Widen(m_union, box);
+        m_unionKnown = true;
     }
+    aabbMin = m_union.min;
+    aabbMax = m_union.max;
 }
 
 } // namespace Engine::PhysicsDetail

@@ -43,22 +43,32 @@ public:
 
 private:
     struct Proxy;
-    btHashedOverlappingPairCache m_pairs;
-    std::vector<std::unique_ptr<Proxy>> m_proxies; // owning, in no order; index kept in the proxy
-    std::vector<Proxy*> m_sorted;                  // by the low end of their boxes on `m_axis`
-    // Copies taken for one sweep, in the order of `m_sorted`: the sweep reads them in a row
-    // instead of through every proxy.
-    struct Box
+    // A box as the sweep reads it: 32 bytes, two to a cache line, aligned for SSE loads
+    // (btVector3 itself is not, in this build of Bullet).
+    struct alignas(16) Box
     {
         btVector3 min;
         btVector3 max;
     };
-    std::vector<float> m_lows; // the low ends on `m_axis`
-    std::vector<Box> m_boxes;
+    btHashedOverlappingPairCache m_pairs;
+    std::vector<std::unique_ptr<Proxy>> m_proxies; // owning, in no order; index kept in the proxy
+    // The proxies by the low end of their boxes on `m_axis` (sorted at each sweep; a new proxy
+    // goes into its place at once), with their boxes beside them in the same order, so that a
+    // sweep reads boxes in a row instead of through every proxy. Each proxy knows its slot.
+    std::vector<Proxy*> m_sorted;
+    std::vector<Box> m_boxes; // as set now
+    std::vector<Box> m_last;  // as at the last sweep; all NaN (meets nothing) for a new proxy
     int m_axis = 0;
     int m_nextId = 2;
+    // The box around every proxy, worked out in the order of `m_sorted` at a sweep or when
+    // asked; known until a box, the order or the set of proxies changes.
+    mutable Box m_union{};
+    mutable bool m_unionKnown = false;
 
     void PickAxis();
+    void SortAlongAxis();
+    void Place(size_t from); // renumbers the slots from `from` on
+    static void Widen(Box& bounds, const Box& box) noexcept;
 };
 
 } // namespace Engine::PhysicsDetail

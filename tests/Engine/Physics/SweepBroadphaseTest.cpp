@@ -165,6 +165,43 @@ TEST_F(SweepBroadphaseTest, DestroyedProxyLeavesNoPairBehind)
     EXPECT_TRUE(CachedPairs(broadphase).empty());
 }
 
+// New pairs join the cache in the order of the sweep, by the place of their lower box along
+// the axis, then the other's: the dispatcher meets pairs in that order, and so the solver
+// meets their contacts, so the same world must give the same order whatever way the boxes
+// came in.
+TEST_F(SweepBroadphaseTest, NewPairsJoinInSweepOrderWhateverOrderTheBoxesCameIn)
+{
+    const float lows[] = {3.0f, 0.0f, 4.5f, 1.5f, 6.0f, 0.5f, 2.5f}; // added in this order
+    for (const float low : lows)
+        Add({low + 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    broadphase.calculateOverlappingPairs(nullptr);
+
+    std::vector<const btBroadphaseProxy*> alongX;
+    for (const Box& box : boxes)
+        alongX.push_back(box.proxy);
+    std::sort(alongX.begin(), alongX.end(),
+              [](const btBroadphaseProxy* a, const btBroadphaseProxy* b)
+              { return a->m_aabbMin.x() < b->m_aabbMin.x(); });
+    std::vector<std::pair<int, int>> expected;
+    for (size_t i = 0; i < alongX.size(); ++i)
+        for (size_t j = i + 1; j < alongX.size(); ++j)
+            if (alongX[j]->m_aabbMin.x() <= alongX[i]->m_aabbMax.x())
+                expected.emplace_back(alongX[i]->m_uniqueId, alongX[j]->m_uniqueId);
+    std::vector<std::pair<int, int>> cached;
+    btBroadphasePairArray& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i)
+    {
+        // The cache stores a pair with its lower id first; order it as the sweep met it.
+        const btBroadphaseProxy* a = array[i].m_pProxy0;
+        const btBroadphaseProxy* b = array[i].m_pProxy1;
+        if (b->m_aabbMin.x() < a->m_aabbMin.x())
+            std::swap(a, b);
+        cached.emplace_back(a->m_uniqueId, b->m_uniqueId);
+    }
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(cached, expected);
+}
+
 class Collect final : public btBroadphaseRayCallback
 {
 public:
@@ -201,6 +238,51 @@ TEST_F(SweepBroadphaseTest, RayFindsTheBoxesItCrossesWithinItsLength)
     broadphase.getBroadphaseAabb(low, high);
     EXPECT_EQ(low, btVector3(-1.0f, -1.5f, 4.0f));
     EXPECT_EQ(high, btVector3(1.5f, 4.0f, 31.0f));
+}
+
+// The box around every proxy, which ray casts ask for before each ray, and the boxes a ray
+// crosses, are those set last: a box moved, added or removed after a sweep shows at once.
+TEST_F(SweepBroadphaseTest, BoundsAndRaysFollowEveryChangeSinceTheSweep)
+{
+    Add({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    Add({4.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    Add({8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    auto bounds = [&]
+    {
+        btVector3 low;
+        btVector3 high;
+        broadphase.getBroadphaseAabb(low, high);
+        return std::make_pair(low, high);
+    };
+    auto crossed = [&](float z)
+    {
+        // A ray along x at height 0, at depth z.
+        const btVector3 from(-5.0f, 0.0f, z);
+        const btVector3 to(20.0f, 0.0f, z);
+        Collect ray(from, to);
+        broadphase.rayTest(from, to, ray);
+        return ray.hits;
+    };
+    using Bounds = std::pair<btVector3, btVector3>;
+    broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(bounds(), Bounds({-1.0f, -1.0f, -1.0f}, {9.0f, 1.0f, 1.0f}));
+
+    Move(boxes[1], {0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(bounds(), Bounds({-1.0f, -1.0f, -1.0f}, {9.0f, 1.0f, 6.0f})) << "after a move";
+    EXPECT_EQ(crossed(5.0f), (std::set<int>{boxes[1].proxy->m_uniqueId}));
+    EXPECT_EQ(crossed(0.0f), (std::set<int>{boxes[0].proxy->m_uniqueId, boxes[2].proxy->m_uniqueId}));
+
+    Add({2.0f, -6.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(bounds(), Bounds({-1.0f, -7.0f, -1.0f}, {9.0f, 1.0f, 6.0f})) << "after an addition";
+
+    broadphase.calculateOverlappingPairs(nullptr);
+    broadphase.destroyProxy(boxes[2].proxy, nullptr);
+    boxes.erase(boxes.begin() + 2);
+    EXPECT_EQ(bounds(), Bounds({-1.0f, -7.0f, -1.0f}, {5.0f, 1.0f, 6.0f})) << "after a removal";
+    // The boxes after the removed one keep their own places.
+    Move(boxes[2], {0.0f, 6.0f, 0.0f});
+    EXPECT_EQ(crossed(0.0f), (std::set<int>{boxes[0].proxy->m_uniqueId, boxes[2].proxy->m_uniqueId}));
+    EXPECT_EQ(bounds(), Bounds({-1.0f, -1.0f, -1.0f}, {5.0f, 1.0f, 6.0f})) << "after the last move";
 }
 
 } // namespace
