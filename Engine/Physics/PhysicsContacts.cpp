@@ -27,6 +27,9 @@ namespace
     return (static_cast<uint64_t>(low) << 32) | high;
 }
 
+// Marks a pair dropped during delivery; no pair has it (ids count up from 1, `a` the lower).
+constexpr uint64_t DroppedKey = ~uint64_t{0};
+
 // True when `collider` is still registered as `id` (not removed, not re-added since).
 [[nodiscard]] bool IsRegistered(const Collider* collider, uint32_t id) noexcept
 {
@@ -126,6 +129,7 @@ void Simulation::MergeTouches()
 {
     // Pairs move out of the old list, which is dropped after the swap.
     m_nextPairs.clear();
+    m_exits.clear();
     m_events.clear();
     m_points.clear();
     size_t t = 0;
@@ -138,7 +142,8 @@ void Simulation::MergeTouches()
             p < m_pairs.size() && (t >= m_touches.size() || m_pairs[p].key < m_touches[t].key);
         if (pairFirst)
         {
-            m_events.push_back({ContactKind::Exit, std::move(m_pairs[p]), {}, {}, 0, 0});
+            m_events.push_back({ContactKind::Exit, static_cast<uint32_t>(m_exits.size()), 0, 0});
+            m_exits.push_back(std::move(m_pairs[p]));
             ++p;
             continue;
         }
@@ -148,20 +153,16 @@ void Simulation::MergeTouches()
         for (; t < m_touches.size() && m_touches[t].key == key; ++t)
             m_points.push_back(m_touches[t].point);
         const auto count = static_cast<uint32_t>(m_points.size()) - first;
+        const auto index = static_cast<uint32_t>(m_nextPairs.size());
         if (touchFirst)
         {
-            ContactPair pair{key,
-                             touch.a->id,
-                             touch.b->id,
-                             Ref<Collider>(touch.a->owner),
-                             Ref<Collider>(touch.b->owner),
-                             touch.a->isTrigger || touch.b->isTrigger};
-            m_events.push_back({ContactKind::Enter, pair, {}, {}, first, count});
-            m_nextPairs.push_back(std::move(pair));
+            m_events.push_back({ContactKind::Enter, index, first, count});
+            m_nextPairs.push_back({key, touch.a->id, touch.b->id, Ref<Collider>(touch.a->owner),
+                                   Ref<Collider>(touch.b->owner), touch.a->isTrigger || touch.b->isTrigger});
         }
         else
         {
-            m_events.push_back({ContactKind::Stay, m_pairs[p], {}, {}, first, count});
+            m_events.push_back({ContactKind::Stay, index, first, count});
             m_nextPairs.push_back(std::move(m_pairs[p]));
             ++p;
         }
@@ -169,23 +170,39 @@ void Simulation::MergeTouches()
     m_pairs.swap(m_nextPairs);
 }
 
+namespace
+{
+const Ref<Rigidbody> NoBody; // the bodies of an event whose colliders still name theirs
+} // namespace
+
 void Simulation::DeliverEvents()
 {
     if (m_world.IsTearingDown())
         return;
     m_delivering = true;
+    // Indexed: callbacks may add deferred exits, never events or pairs, and pairs they drop
+    // stay in place (marked) until the end.
     for (size_t e = 0; e < m_events.size(); ++e)
     {
-        DeliverEvent(m_events[e]);
+        const ContactNote& note = m_events[e];
+        const ContactPair& pair = note.kind == ContactKind::Exit ? m_exits[note.pair] : m_pairs[note.pair];
+        DeliverEvent({note.kind, pair, NoBody, NoBody, note.firstPoint, note.pointCount});
         // Exits of colliders removed by those callbacks, before the next event.
-        for (size_t x = 0; x < m_deferredExits.size(); ++x)
-        {
-            const ContactEvent exit = m_deferredExits[x];
-            DeliverEvent(exit);
-        }
-        m_deferredExits.clear();
+        DeliverDeferredExits();
     }
     m_delivering = false;
+    ForgetDroppedPairs();
+}
+
+void Simulation::DeliverDeferredExits()
+{
+    for (size_t x = 0; x < m_deferredExits.size(); ++x)
+    {
+        // A copy: the callbacks may add more.
+        const ContactEvent exit = m_deferredExits[x];
+        DeliverEvent({exit.kind, exit.pair, exit.bodyA, exit.bodyB, exit.firstPoint, exit.pointCount});
+    }
+    m_deferredExits.clear();
 }
 
 void Simulation::FlushDeferredExits()
@@ -198,16 +215,12 @@ void Simulation::FlushDeferredExits()
         return;
     }
     m_delivering = true;
-    for (size_t x = 0; x < m_deferredExits.size(); ++x)
-    {
-        const ContactEvent exit = m_deferredExits[x];
-        DeliverEvent(exit);
-    }
-    m_deferredExits.clear();
+    DeliverDeferredExits();
     m_delivering = false;
+    ForgetDroppedPairs();
 }
 
-void Simulation::DeliverEvent(const ContactEvent& event)
+void Simulation::DeliverEvent(const ContactView& event)
 {
     if (event.kind != ContactKind::Exit)
     {
@@ -223,7 +236,7 @@ void Simulation::DeliverEvent(const ContactEvent& event)
     DeliverSide(event, false);
 }
 
-void Simulation::DeliverSide(const ContactEvent& event, bool sideA)
+void Simulation::DeliverSide(const ContactView& event, bool sideA)
 {
     Collider* self = sideA ? event.pair.a.Get() : event.pair.b.Get();
     Collider* other = sideA ? event.pair.b.Get() : event.pair.a.Get();
@@ -323,7 +336,7 @@ void Simulation::DropPairsOf(const ShapeState& shape)
     for (size_t i = 0; i < m_pairs.size();)
     {
         const ContactPair& pair = m_pairs[i];
-        if (pair.idA != shape.id && pair.idB != shape.id)
+        if (pair.key == DroppedKey || (pair.idA != shape.id && pair.idB != shape.id))
         {
             ++i;
             continue;
@@ -331,8 +344,24 @@ void Simulation::DropPairsOf(const ShapeState& shape)
         // Bodies are captured now: the removed collider forgets its body.
         m_deferredExits.push_back(
             {ContactKind::Exit, pair, bodyRef(pair.a.Get()), bodyRef(pair.b.Get()), 0, 0});
-        m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(i));
+        if (m_delivering)
+        {
+            // The step's events index the list: the pair goes when delivery ends.
+            m_pairs[i].key = DroppedKey;
+            ++m_droppedPairs;
+            ++i;
+        }
+        else
+            m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+void Simulation::ForgetDroppedPairs()
+{
+    if (m_droppedPairs == 0)
+        return;
+    std::erase_if(m_pairs, [](const ContactPair& pair) { return pair.key == DroppedKey; });
+    m_droppedPairs = 0;
 }
 
 } // namespace Engine::PhysicsDetail

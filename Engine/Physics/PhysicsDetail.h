@@ -200,6 +200,7 @@ enum class ContactKind
     Exit,
 };
 
+// An exit of a collider removed mid-step, kept whole: its pair is gone from the lists.
 struct ContactEvent
 {
     ContactKind kind;
@@ -208,6 +209,27 @@ struct ContactEvent
     Ref<Rigidbody> bodyB;
     uint32_t firstPoint = 0; // into Simulation::m_points
     uint32_t pointCount = 0;
+};
+
+// An event of the step, naming its pair instead of holding a copy (a copy is four handle
+// counts changed): enter and stay index Simulation::m_pairs, exit Simulation::m_exits.
+struct ContactNote
+{
+    ContactKind kind;
+    uint32_t pair;
+    uint32_t firstPoint; // into Simulation::m_points
+    uint32_t pointCount;
+};
+
+// What delivery reads of an event, wherever it is kept.
+struct ContactView
+{
+    ContactKind kind;
+    const ContactPair& pair;
+    const Ref<Rigidbody>& bodyA;
+    const Ref<Rigidbody>& bodyB;
+    uint32_t firstPoint;
+    uint32_t pointCount;
 };
 
 // ---- Simulation
@@ -321,7 +343,10 @@ public:
     [[nodiscard]] int BodyCount() const noexcept { return static_cast<int>(m_bodies.size()); }
     [[nodiscard]] int ShapeCount() const noexcept { return static_cast<int>(m_shapes.size()); }
     [[nodiscard]] int JointCount() const noexcept;
-    [[nodiscard]] int TouchingPairCount() const noexcept { return static_cast<int>(m_pairs.size()); }
+    [[nodiscard]] int TouchingPairCount() const noexcept
+    {
+        return static_cast<int>(m_pairs.size() - m_droppedPairs);
+    }
 
 private:
     struct Endpoint
@@ -369,9 +394,11 @@ private:
     void CollectTouches();
     void MergeTouches();
     void DeliverEvents();
-    void DeliverEvent(const ContactEvent& event);
-    void DeliverSide(const ContactEvent& event, bool sideA);
+    void DeliverEvent(const ContactView& event);
+    void DeliverSide(const ContactView& event, bool sideA);
+    void DeliverDeferredExits();
     void DropPairsOf(const ShapeState& shape);
+    void ForgetDroppedPairs();
     void FlushDeferredExits();
 
     World& m_world;
@@ -400,10 +427,13 @@ private:
     std::vector<Touch> m_touches;
     std::vector<ContactPair> m_pairs; // touching as of the last step, sorted by key
     std::vector<ContactPair> m_nextPairs;
-    std::vector<ContactEvent> m_events;
+    std::vector<ContactPair> m_exits; // pairs parted this step
+    std::vector<ContactNote> m_events;
     std::vector<PointRecord> m_points;
     std::vector<ContactEvent> m_deferredExits; // exits of colliders removed during delivery
-    Collision m_collision;                     // handed to callbacks, its buffer reused
+    // Pairs dropped during delivery stay in m_pairs (events index it), marked, until it ends.
+    size_t m_droppedPairs = 0;
+    Collision m_collision; // handed to callbacks, its buffer reused
     bool m_delivering = false;
 };
 

@@ -332,4 +332,58 @@ TEST_F(PhysicsContactsTest, DeactivatingATouchingObjectSendsExitToTheOtherSideOn
     EXPECT_EQ(onFloor.Count("CollisionEnter"), 2);
 }
 
+// Switches its object's collider off from inside its n-th collision stay, noting how many
+// pairs touch at that moment.
+class ColliderSwitch : public Component
+{
+public:
+    int staysLeft = 0;
+    int pairsThen = -1;
+    void OnCollisionStay(const Collision&) override
+    {
+        if (--staysLeft != 0)
+            return;
+        GetGameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+        pairsThen = GetGameObject().GetWorld().GetSystem<PhysicsWorld>().TouchingPairCount();
+    }
+};
+
+// A pair dropped in the middle of a step's delivery (the first of four boxes resting on the
+// floor switches its collider off in its stay) ends with one exit; the step's other events
+// still reach their own pairs, once each, in that step and after it; the dropped pair no
+// longer counts from that moment.
+TEST_F(PhysicsContactsTest, PairDroppedMidDeliveryLeavesTheStepsOtherEventsToTheirOwnPairs)
+{
+    GameObject& floor = Floor();
+    auto& onFloor = floor.AddComponent<ContactRecorder>();
+    std::vector<ContactRecorder*> onBoxes;
+    for (int i = 0; i < 4; ++i)
+        onBoxes.push_back(
+            &Box("box" + std::to_string(i), {i * 2.0f, 0.5f, 0.0f}).AddComponent<ContactRecorder>());
+    auto& switcher = onBoxes[0]->GetGameObject().AddComponent<ColliderSwitch>();
+    Land(10);
+    ASSERT_EQ(Physics().TouchingPairCount(), 4);
+    const int staysBefore = onBoxes[3]->Count("CollisionStay");
+    ASSERT_GT(staysBefore, 0);
+    switcher.staysLeft = 1; // at the next stay, which comes first in the step
+    RunFrames(1);
+    const int steps = onBoxes[3]->Count("CollisionStay") - staysBefore;
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(switcher.pairsThen, 3);
+    EXPECT_EQ(Physics().TouchingPairCount(), 3);
+    RunFrames(2);
+    EXPECT_EQ(Physics().TouchingPairCount(), 3);
+    EXPECT_EQ(onFloor.Count("CollisionExit"), 1);
+    EXPECT_EQ(Lines(onFloor, "CollisionExit:box0"), 1);
+    for (int i = 1; i < 4; ++i)
+    {
+        const std::string name = "box" + std::to_string(i);
+        EXPECT_EQ(onBoxes[i]->Count("CollisionEnter"), 1) << name;
+        EXPECT_EQ(onBoxes[i]->Count("CollisionExit"), 0) << name;
+        // The floor and the box hear the same stays, and every box one a step.
+        EXPECT_EQ(Lines(onFloor, "CollisionStay:" + name), onBoxes[i]->Count("CollisionStay")) << name;
+        EXPECT_EQ(onBoxes[i]->Count("CollisionStay"), onBoxes[3]->Count("CollisionStay")) << name;
+    }
+}
+
 } // namespace
