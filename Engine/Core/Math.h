@@ -4,6 +4,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace Engine
 {
 
@@ -41,6 +47,36 @@ inline constexpr Vector3 Left{-1.0f, 0.0f, 0.0f};
 } // namespace Vectors
 
 inline constexpr Quaternion IdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+// `q * v`: glm's very operations (v + (uv * w + uuv) * 2, uv = q.xyz x v, uuv = q.xyz x uv),
+// done for the three components at once where the processor can; the same bits either way.
+[[nodiscard]] inline Vector3 RotateVector(const Quaternion& q, const Vector3& v) noexcept
+{
+#if defined(__SSE__)
+    static_assert(sizeof(Quaternion) == 4 * sizeof(float) && offsetof(Quaternion, x) == 0 &&
+                  offsetof(Quaternion, w) == 3 * sizeof(float));
+    const __m128 quat = _mm_loadu_ps(&q.x);
+    const __m128 vec = _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+    const __m128 qYzx = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 qZxy = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 1, 0, 2));
+    // glm's cross(q.xyz, b): (q.y * b.z - b.y * q.z, q.z * b.x - b.z * q.x, q.x * b.y - b.x * q.y)
+    const auto cross = [&](__m128 b)
+    {
+        const __m128 bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+        return _mm_sub_ps(_mm_mul_ps(qYzx, bZxy), _mm_mul_ps(bYzx, qZxy));
+    };
+    const __m128 uv = cross(vec);
+    const __m128 uuv = cross(uv);
+    const __m128 w = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 r = _mm_add_ps(vec, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, w), uuv), _mm_set1_ps(2.0f)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, r);
+    return {out[0], out[1], out[2]};
+#else
+    return q * v;
+#endif
+}
 
 // Rotation from Euler angles in degrees, applied z, then x, then y (the usual game order).
 [[nodiscard]] Quaternion EulerDegrees(float x, float y, float z) noexcept;

@@ -47,9 +47,9 @@ public:
     void SetLocalRotation(const Quaternion& rotation) noexcept;
     void SetLocalScale(const Vector3& scale) noexcept;
 
-    [[nodiscard]] Vector3 Forward() const noexcept { return Rotation() * Vectors::Forward; }
-    [[nodiscard]] Vector3 Right() const noexcept { return Rotation() * Vectors::Right; }
-    [[nodiscard]] Vector3 Up() const noexcept { return Rotation() * Vectors::Up; }
+    [[nodiscard]] Vector3 Forward() const noexcept { return RotateVector(Rotation(), Vectors::Forward); }
+    [[nodiscard]] Vector3 Right() const noexcept { return RotateVector(Rotation(), Vectors::Right); }
+    [[nodiscard]] Vector3 Up() const noexcept { return RotateVector(Rotation(), Vectors::Up); }
 
     [[nodiscard]] Matrix4 LocalToWorldMatrix() const noexcept;
     [[nodiscard]] Matrix4 WorldToLocalMatrix() const noexcept;
@@ -105,7 +105,7 @@ private:
     // `local` in this transform's parent space (TransformPoint's one level).
     [[nodiscard]] Vector3 LocalPoint(const Vector3& local) const noexcept
     {
-        return m_localPosition + m_localRotation * (m_localScale * local);
+        return m_localPosition + RotateVector(m_localRotation, m_localScale * local);
     }
     [[nodiscard]] uint64_t WalkVersion() const noexcept;
     [[nodiscard]] Vector3 NestedPosition() const noexcept;

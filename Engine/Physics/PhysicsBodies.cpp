@@ -68,7 +68,7 @@ WorldPose PoseOf(const Transform& transform) noexcept
         if (depth == MaxPoseDepth)
             return {transform.Position(), transform.Rotation()};
         ancestors[depth++] = t;
-        position = t->LocalPosition() + t->LocalRotation() * (t->LocalScale() * position);
+        position = t->LocalPosition() + RotateVector(t->LocalRotation(), t->LocalScale() * position);
     }
     // Rotation() multiplies from the root down.
     Quaternion rotation = transform.LocalRotation();
@@ -367,7 +367,8 @@ void Simulation::Recentre(BodyState& carrier)
 btTransform Simulation::BodyFrame(const BodyState& body)
 {
     const WorldPose pose = PoseOf(body.owner->GetTransform());
-    return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * body.centerOfMass));
+    return btTransform(ToBt(pose.rotation),
+                       ToBt(pose.position + RotateVector(pose.rotation, body.centerOfMass)));
 }
 
 void Simulation::FollowCarrier(BodyState& passenger)

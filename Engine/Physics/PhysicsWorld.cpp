@@ -595,7 +595,8 @@ void Simulation::WritePose(BodyState& body, Transform& transform)
     // same bits, as subtracting a zero vector changes nothing).
     const Vector3 origin = ToVector(world.getOrigin());
     transform.SetPositionAndRotation(
-        body.centerOfMass == Vector3(0.0f) ? origin : origin - rotation * body.centerOfMass, rotation);
+        body.centerOfMass == Vector3(0.0f) ? origin : origin - RotateVector(rotation, body.centerOfMass),
+        rotation);
     body.version = transform.Version();
 }
 

@@ -174,7 +174,7 @@ Vector3 Rigidbody::Position() const
     if (!m_state)
         return GetTransform().Position();
     const btTransform& world = m_state->body->getWorldTransform();
-    return ToVector(world.getOrigin()) - Rotation() * m_state->centerOfMass;
+    return ToVector(world.getOrigin()) - RotateVector(Rotation(), m_state->centerOfMass);
 }
 
 Quaternion Rigidbody::Rotation() const
