@@ -1,6 +1,7 @@
 #include "Engine/Core/BlockPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,14 +39,31 @@ struct Fresh
     std::byte* end = nullptr;
 };
 
+static_assert(LargestGroupedBlock == FineLimit, "grouped blocks are fine sizes");
+constexpr std::size_t CacheLine = 64;
+constexpr std::size_t FirstGroupedClass = SmallestGroupedBlock / Granularity - 1;
+
+// Room for the shared run reserved ahead, taken once the current run is full. The header sits
+// in the room's own first bytes.
+struct SpareRun
+{
+    SpareRun* next;
+    std::size_t bytes;
+};
+
 struct Pools
 {
     std::mutex mutex; // objects are made on the main thread; the lock only keeps strays safe
     FreeBlock* free[ClassCount] = {};
     Fresh fresh[ClassCount];
+    Fresh run;                     // where grouped blocks are carved, one after another whatever their size
+    SpareRun* spareRuns = nullptr; // reserved ahead, taken in turn once `run` is full
     Stats stats;
     Stats byClass[ClassCount];
 };
+
+// Open groups of this thread: another thread's blocks never land between a template's.
+thread_local int t_openGroups = 0;
 
 // Never destroyed: objects released during static destruction still find their pool.
 Pools& Get()
@@ -93,7 +111,122 @@ std::size_t Refill(Pools& pools, std::size_t sizeClass, std::size_t count)
     fresh.end = fresh.next + count * blockSize;
     pools.stats.blocksHeld += count;
     pools.byClass[sizeClass].blocksHeld += count;
+    pools.stats.bytesTaken += count * blockSize;
     return count * blockSize;
+}
+
+void PushFree(Pools& pools, std::size_t sizeClass, void* block) noexcept
+{
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = pools.free[sizeClass];
+    pools.free[sizeClass] = freed;
+}
+
+// Room of a run that no block of the group takes (what is left at its end, a gap before a
+// block that starts a line) joins the free lists in blocks of fine sizes.
+void FreeRoom(Pools& pools, std::byte* room, std::size_t bytes) noexcept
+{
+    while (bytes >= Granularity)
+    {
+        const std::size_t piece = std::min(bytes, FineLimit);
+        const std::size_t sizeClass = ClassOf(piece); // exact: `piece` is a multiple of Granularity
+        PushFree(pools, sizeClass, room);
+        ++pools.stats.blocksHeld;
+        ++pools.byClass[sizeClass].blocksHeld;
+        room += piece;
+        bytes -= piece;
+    }
+}
+
+// The current run is too short for the next block: what is left of it goes to the free lists,
+// and the run goes on in room reserved ahead or in a new chunk.
+void NextRun(Pools& pools)
+{
+    Fresh& run = pools.run;
+    FreeRoom(pools, run.next, static_cast<std::size_t>(run.end - run.next));
+    if (SpareRun* spare = pools.spareRuns)
+    {
+        pools.spareRuns = spare->next;
+        run.next = reinterpret_cast<std::byte*>(spare);
+        run.end = run.next + spare->bytes;
+        return;
+    }
+    run.next = static_cast<std::byte*>(::operator new(ChunkBytes));
+    run.end = run.next + ChunkBytes;
+    pools.stats.bytesTaken += ChunkBytes;
+}
+
+std::size_t LineGap(const std::byte* at) noexcept
+{
+    return (CacheLine - reinterpret_cast<std::uintptr_t>(at) % CacheLine) % CacheLine;
+}
+
+// The next block of the run, on a line of its own start: the fields an object's hooks read
+// first share no line with its neighbour.
+void* CarveGrouped(Pools& pools, std::size_t sizeClass)
+{
+    const std::size_t blockSize = SizeOfClass(sizeClass);
+    Fresh& run = pools.run;
+    if (static_cast<std::size_t>(run.end - run.next) < LineGap(run.next) + blockSize)
+        NextRun(pools);
+    const std::size_t gap = LineGap(run.next);
+    FreeRoom(pools, run.next, gap);
+    void* block = run.next + gap;
+    run.next += gap + blockSize;
+    ++pools.stats.blocksHeld;
+    ++pools.byClass[sizeClass].blocksHeld;
+    return block;
+}
+
+[[nodiscard]] bool Grouped(std::size_t sizeClass) noexcept
+{
+    return sizeClass >= FirstGroupedClass && sizeClass < FineClasses;
+}
+
+// Bytes the shared run needs so that every grouped size can have as many more as it has in use
+// (times `growth`) beyond the blocks already on its free list.
+std::size_t RunRoomWanted(const Pools& pools, double growth) noexcept
+{
+    std::size_t wanted = 0;
+    for (std::size_t sizeClass = FirstGroupedClass; sizeClass < FineClasses; ++sizeClass)
+    {
+        const Stats& ofClass = pools.byClass[sizeClass];
+        const std::size_t blockSize = SizeOfClass(sizeClass);
+        const Fresh& fresh = pools.fresh[sizeClass];
+        const auto freshLeft = static_cast<std::size_t>(fresh.end - fresh.next) / blockSize;
+        const std::size_t listed = ofClass.blocksHeld - ofClass.blocksInUse - freshLeft;
+        const auto more = static_cast<std::size_t>(static_cast<double>(ofClass.blocksInUse) * growth);
+        if (more > listed) // each starting a line
+            wanted += (more - listed) * ((blockSize + CacheLine - 1) / CacheLine * CacheLine);
+    }
+    return std::max(wanted, ChunkBytes);
+}
+
+// What a run may leave unused at its end: less than the largest grouped block and its gap.
+constexpr std::size_t RunEndSlack = LargestGroupedBlock + CacheLine;
+
+[[nodiscard]] std::size_t UsableRoom(std::size_t bytes) noexcept
+{
+    return bytes > RunEndSlack ? bytes - RunEndSlack : 0;
+}
+
+// Answers the bytes taken.
+std::size_t ReserveRun(Pools& pools, double growth)
+{
+    const std::size_t wanted = RunRoomWanted(pools, growth);
+    std::size_t have = UsableRoom(static_cast<std::size_t>(pools.run.end - pools.run.next));
+    for (const SpareRun* spare = pools.spareRuns; spare; spare = spare->next)
+        have += UsableRoom(spare->bytes);
+    if (have >= wanted)
+        return 0;
+    const std::size_t bytes =
+        std::max(ChunkBytes, (wanted - have + RunEndSlack + Granularity - 1) / Granularity * Granularity);
+    auto* spare = static_cast<SpareRun*>(::operator new(bytes));
+    spare->next = pools.spareRuns;
+    spare->bytes = bytes;
+    pools.spareRuns = spare;
+    pools.stats.bytesTaken += bytes;
+    return bytes;
 }
 
 } // namespace
@@ -137,6 +270,9 @@ std::size_t ReserveForGrowth(double)
     return 0;
 }
 
+void OpenGroup() noexcept {}
+void CloseGroup() noexcept {}
+
 #else
 
 void* Allocate(std::size_t size)
@@ -149,6 +285,8 @@ void* Allocate(std::size_t size)
     void* block = pools.free[sizeClass];
     if (block)
         pools.free[sizeClass] = pools.free[sizeClass]->next;
+    else if (t_openGroups > 0 && Grouped(sizeClass))
+        block = CarveGrouped(pools, sizeClass);
     else
     {
         Fresh& fresh = pools.fresh[sizeClass];
@@ -174,9 +312,7 @@ void Release(void* block, std::size_t size) noexcept
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
     const std::size_t sizeClass = ClassOf(size);
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = pools.free[sizeClass];
-    pools.free[sizeClass] = freed;
+    PushFree(pools, sizeClass, block);
     --pools.stats.blocksInUse;
     --pools.byClass[sizeClass].blocksInUse;
 }
@@ -185,7 +321,8 @@ std::size_t ReserveForGrowth(double growth)
 {
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
-    std::size_t taken = 0;
+    // The run first: it counts what is on the free lists, which the refills below add to.
+    std::size_t taken = ReserveRun(pools, growth);
     for (std::size_t sizeClass = 0; sizeClass < ClassCount; ++sizeClass)
     {
         const Stats& ofClass = pools.byClass[sizeClass];
@@ -201,13 +338,25 @@ std::size_t ReserveForGrowth(double growth)
     return taken;
 }
 
+void OpenGroup() noexcept
+{
+    ++t_openGroups;
+}
+
+void CloseGroup() noexcept
+{
+    --t_openGroups;
+}
+
 #endif
 
 Stats GetStats() noexcept
 {
     Pools& pools = Get();
     std::lock_guard lock(pools.mutex);
-    return pools.stats;
+    Stats stats = pools.stats;
+    stats.runBytesLeft = static_cast<std::size_t>(pools.run.end - pools.run.next);
+    return stats;
 }
 
 std::size_t BlockSize(std::size_t size) noexcept

@@ -3,6 +3,9 @@
 // game objects, components, their handles and their lists of up to 16 KB. A released block goes back
 // to the free list of its size, and the next object of that size takes it, so spawning and
 // despawning in a steady frame reach the heap only while a size's list is still growing.
+// Blocks asked for while a group is open (a template being instantiated) are carved one after
+// another from one shared run instead of from their sizes' chunks, so that the parts of one
+// ship sit together in memory; released, they join their size's free list like any other.
 // The memory is kept for the life of the process. Under AddressSanitizer every block comes
 // from the heap instead, so that a use after free is still caught.
 
@@ -26,10 +29,34 @@ inline constexpr std::size_t ChunkBytes = 64 * 1024;
 // Gives back a block of Allocate(size); `size` must be the one asked for.
 void Release(void* block, std::size_t size) noexcept;
 
+// Blocks of these sizes are carved from the shared run while a group is open: objects of a
+// cache line or more. Smaller ones (handles, short lists) stay with their size, out of the
+// objects' lines; larger ones (lists that grow with the whole match) too.
+inline constexpr std::size_t SmallestGroupedBlock = 64;
+inline constexpr std::size_t LargestGroupedBlock = 1024;
+
+// While at least one group is open on this thread, a block of a grouped size is its size's
+// most recently released block if there is one, and otherwise the next one carved from the
+// shared run, starting a cache line (the room skipped joins the small sizes' free lists).
+// Groups nest; every OpenGroup needs its CloseGroup.
+void OpenGroup() noexcept;
+void CloseGroup() noexcept;
+// Opens a group for the life of the scope.
+class GroupScope
+{
+public:
+    GroupScope() noexcept { OpenGroup(); }
+    ~GroupScope() { CloseGroup(); }
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+};
+
 struct Stats
 {
-    std::size_t blocksInUse = 0; // handed out and not yet released
-    std::size_t blocksHeld = 0;  // made so far, in use or free
+    std::size_t blocksInUse = 0;  // handed out and not yet released
+    std::size_t blocksHeld = 0;   // made so far, in use or free (a run's blocks once carved)
+    std::size_t bytesTaken = 0;   // taken from the heap for chunks and runs (totals only)
+    std::size_t runBytesLeft = 0; // not yet carved in the shared run, room reserved ahead aside (totals only)
 };
 [[nodiscard]] Stats GetStats() noexcept;
 // The same for the blocks of one size (rounded up to its class).
@@ -40,7 +67,9 @@ struct Stats
 
 // Room to grow, taken while a match loads instead of during play: afterwards every block size
 // has at least as many free blocks as it has in use, times `growth`, and at least one chunk's
-// worth (what a size first used mid-match takes). Answers the bytes newly taken from the heap.
+// worth (what a size first used mid-match takes); the shared run has room for as many again of
+// the grouped sizes as are in use beyond their free lists, and at least a chunk. Answers the
+// bytes newly taken from the heap.
 // Nothing under AddressSanitizer, whose blocks all come from the heap.
 std::size_t ReserveForGrowth(double growth = 1.0);
 

@@ -47,7 +47,11 @@ void GameObject::SetName(std::string_view name)
     m_name = Intern(name);
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject()
+{
+    // Components go first, in the order added, while their object's transform still stands.
+    m_components.clear();
+}
 
 void GameObject::SetLayer(int layer)
 {

@@ -125,12 +125,14 @@ private:
     void AttachComponent(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
 
+    // The fields before the transform fill 88 bytes, so that in an object starting on a cache
+    // line (as a template's are carved) the transform's pose sits alone in the third line.
     World* m_world;
-    const std::string* m_name; // interned: objects are named from a small set, and naming allocates nothing
-    Transform m_transform;
-    ComponentList m_components;
+    const std::string* m_name;  // interned: objects are named from a small set, and naming allocates nothing
+    ComponentList m_components; // cleared by the destructor while the transform still stands
     int m_layer = 0;
     int m_sceneId = 0; // meaningful on roots
+    Transform m_transform;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_underConstruction = false; // a template is still being built: no hooks yet

@@ -1,5 +1,6 @@
 #include "Engine/Core/World.h"
 
+#include "Engine/Core/BlockPool.h"
 #include "Engine/Core/Log.h"
 
 #include <algorithm>
@@ -173,10 +174,18 @@ void World::BuildGroup(const std::function<void()>& build)
 void World::BeginConstruction()
 {
     m_constructionScopes.push_back(TakeObjectList());
+    // What the tree is made of sits together in memory, so that a step over many ships
+    // touches each ship's parts in a few neighbouring lines and pages.
+    BlockPool::OpenGroup();
 }
 
 void World::EndConstruction(bool failed)
 {
+    // Closed once the tree is awake: bodies and shapes made in OnEnable join their components.
+    struct GroupCloser
+    {
+        ~GroupCloser() { BlockPool::CloseGroup(); }
+    } closer;
     std::vector<GameObject*> built = std::move(m_constructionScopes.back());
     m_constructionScopes.pop_back();
     if (!failed)

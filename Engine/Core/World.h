@@ -59,7 +59,8 @@ public:
     // ---- Objects
     GameObject& CreateObject(std::string_view name, Transform* parent = nullptr);
     // Builds an object tree with `build` and only then runs Awake and OnEnable of its active
-    // components, so that a template's parts can find each other.
+    // components, so that a template's parts can find each other. Until then the block pool
+    // carves what is made next to each other (a group; see BlockPool.h).
     GameObject& BuildObject(const std::function<void(GameObject&)>& build, Transform* parent,
                             const Vector3& position, const Quaternion& rotation, std::string_view name);
     // Runs `build` (which creates objects) and only then wakes what it created: how a scene
