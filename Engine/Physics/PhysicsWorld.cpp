@@ -68,6 +68,13 @@ private:
     return false;
 }
 
+// Whether the step writes the body's pose out: a kinematic body follows its transform, and a
+// passenger under its carrier's object is moved by the carrier's write.
+[[nodiscard]] bool IsWrittenOut(const BodyState& body) noexcept
+{
+    return !body.owner->IsKinematic() && !RidesInItsCarriersHierarchy(body);
+}
+
 [[nodiscard]] bool IsSimulated(const BodyState* body) noexcept
 {
     return body && !body->owner->IsKinematic();
@@ -398,9 +405,6 @@ void Simulation::Step(float dt)
     PushTransforms();
     m_dynamics.stepSimulation(dt, 1, dt);
     ApplyDrag(dt);
-    for (auto& body : m_bodies)
-        if (body->carrier)
-            FollowCarrier(*body);
     PullTransforms();
     BreakJoints();
     CollectTouches();
@@ -550,17 +554,22 @@ void Simulation::ApplyDrag(float dt)
 
 void Simulation::PullTransforms()
 {
-    // Every body's pose out; a body nested under another was then moved again by its
-    // ancestor's write whenever that came later in the list.
+    // Every body's pose out, a passenger's once it follows its (slowed) carrier; a body nested
+    // under another was then moved again by its ancestor's write whenever that came later in
+    // the list. A root body's colliders move with it alone: their versions are noted at once.
     m_nestedScratch.clear();
     for (auto& body : m_bodies)
     {
-        if (body->owner->IsKinematic() || RidesInItsCarriersHierarchy(*body))
-            continue;
+        if (body->carrier)
+            FollowCarrier(*body);
         Transform& transform = TransformOf(*body->owner);
-        WritePose(*body, transform);
+        if (IsWrittenOut(*body))
+            WritePose(*body, transform);
         if (transform.Parent())
             m_nestedScratch.push_back(body.get());
+        else
+            for (ShapeState* shape : body->solids)
+                shape->version = shape->transform->Version();
     }
     // A few passes over the nested ones settle every level (parents need not come first).
     for (int pass = 1; pass < 8 && !m_nestedScratch.empty(); ++pass)
@@ -569,7 +578,7 @@ void Simulation::PullTransforms()
         for (BodyState* body : m_nestedScratch)
         {
             Transform& transform = TransformOf(*body->owner);
-            if (transform.Version() == body->version)
+            if (!IsWrittenOut(*body) || transform.Version() == body->version)
                 continue;
             WritePose(*body, transform);
             wrote = true;
@@ -577,7 +586,7 @@ void Simulation::PullTransforms()
         if (!wrote)
             break;
     }
-    for (auto& body : m_bodies)
+    for (BodyState* body : m_nestedScratch)
     {
         // Moved by its carrier's write, to where the carrier holds it.
         if (body->carrier && RidesInItsCarriersHierarchy(*body))
