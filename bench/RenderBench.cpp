@@ -50,9 +50,13 @@ struct DrawnMatch
 
 // The match scene with `ships` ships (half a side each) packed into the strip between the
 // finish lines, run for half a second so that wakes, splashes and the first shots are alive.
+// Frames of a fixed 1/60 s: the scene drawn is the same whatever the machine's speed (with
+// the clock's frame times a slow run played further and drew more particles).
 std::unique_ptr<DrawnMatch> BuildCrowdedMatch(int ships, std::string* error)
 {
-    auto backend = Engine::SdlBackend::Create({"Render bench", 1280, 720, false, false, true}, error);
+    Engine::SdlBackendOptions options{"Render bench", 1280, 720, false, false, true};
+    options.frameSeconds = 1.0 / 60.0;
+    auto backend = Engine::SdlBackend::Create(options, error);
     if (!backend)
         return nullptr;
     Game::Services::Set<Game::IEventBus>(std::make_shared<Game::DefaultEventBus>());

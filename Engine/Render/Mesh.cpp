@@ -69,12 +69,19 @@ void Mesh::SetIndices(std::vector<uint32_t> indices)
 {
     m_indices = std::move(indices);
     m_subMeshes = {SubMesh{0, static_cast<uint32_t>(m_indices.size())}};
+    m_clusters.clear(); // they named runs of the old indices
     Edited();
 }
 
 void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes)
 {
     m_subMeshes = std::move(subMeshes);
+    Edited();
+}
+
+void Mesh::SetClusters(std::vector<MeshCluster> clusters)
+{
+    m_clusters = std::move(clusters);
     Edited();
 }
 
@@ -121,6 +128,16 @@ bool Mesh::IsValid(std::string* error) const
     for (const SubMesh& s : m_subMeshes)
         if (static_cast<size_t>(s.indexStart) + s.indexCount > m_indices.size() || s.indexCount % 3 != 0)
             return fail("sub-mesh outside the indices");
+    uint32_t next = m_subMeshes.empty() ? 0 : m_subMeshes[0].indexStart;
+    for (const MeshCluster& c : m_clusters)
+    {
+        if (c.indexStart != next || c.indexCount % 3 != 0)
+            return fail("clusters do not follow each other in whole triangles");
+        next += c.indexCount;
+    }
+    if (!m_clusters.empty() &&
+        (m_subMeshes.empty() || next != m_subMeshes[0].indexStart + m_subMeshes[0].indexCount))
+        return fail("clusters do not cover the first sub-mesh");
     return true;
 }
 

@@ -27,6 +27,15 @@ struct Bounds
     [[nodiscard]] Vector3 Size() const noexcept { return max - min; }
 };
 
+// A run of a mesh's indices with the box around its triangles. A mesh drawn alone leaves out
+// the runs outside the view: the sea spans far more than the screen shows.
+struct MeshCluster
+{
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0;
+    Bounds bounds;
+};
+
 class Mesh
 {
 public:
@@ -50,6 +59,9 @@ public:
     // Sets the indices and makes them one sub-mesh.
     void SetIndices(std::vector<uint32_t> indices);
     void SetSubMeshes(std::vector<SubMesh> subMeshes);
+    // Cuts the first sub-mesh into pieces the renderer may leave out (see MeshCluster); they
+    // must cover it, in order, each once. Empty (the default): the mesh is drawn whole.
+    void SetClusters(std::vector<MeshCluster> clusters);
 
     [[nodiscard]] const std::vector<Vector3>& Positions() const noexcept { return m_positions; }
     [[nodiscard]] const std::vector<Vector3>& Normals() const noexcept { return m_normals; }
@@ -58,6 +70,7 @@ public:
     [[nodiscard]] const std::vector<float>& Tints() const noexcept { return m_tints; }
     [[nodiscard]] const std::vector<uint32_t>& Indices() const noexcept { return m_indices; }
     [[nodiscard]] const std::vector<SubMesh>& SubMeshes() const noexcept { return m_subMeshes; }
+    [[nodiscard]] const std::vector<MeshCluster>& Clusters() const noexcept { return m_clusters; }
     [[nodiscard]] int TriangleCount() const noexcept { return static_cast<int>(m_indices.size() / 3); }
     [[nodiscard]] const Bounds& GetBounds() const noexcept { return m_bounds; }
 
@@ -74,6 +87,8 @@ public:
     // Uploads when the GPU copy is missing, stale or from an older context. Answers the
     // vertex array, 0 when there is nothing to draw.
     unsigned Upload();
+    // The uploaded index buffer (bound in the vertex array Upload answers).
+    [[nodiscard]] unsigned IndexBuffer() const noexcept { return m_indexBuffer; }
 
 private:
     void Edited();
@@ -87,6 +102,7 @@ private:
     std::vector<float> m_tints;
     std::vector<uint32_t> m_indices;
     std::vector<SubMesh> m_subMeshes;
+    std::vector<MeshCluster> m_clusters;
     Bounds m_bounds;
     uint64_t m_version = 1;
 

@@ -209,7 +209,7 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
     return b.Finish("SawBlade");
 }
 
-std::shared_ptr<Mesh> PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ)
+std::shared_ptr<Mesh> PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ, int tileCells)
 {
     cellsX = std::max(cellsX, 1);
     cellsZ = std::max(cellsZ, 1);
@@ -221,16 +221,30 @@ std::shared_ptr<Mesh> PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ
             const float v = static_cast<float>(z) / static_cast<float>(cellsZ);
             b.Vertex({(u - 0.5f) * sizeX, 0.0f, (v - 0.5f) * sizeZ}, Vectors::Up, {u, v});
         }
+    const int tile = tileCells > 0 ? tileCells : std::max(cellsX, cellsZ);
     const uint32_t row = static_cast<uint32_t>(cellsX + 1);
-    for (uint32_t z = 0; z < static_cast<uint32_t>(cellsZ); ++z)
-        for (uint32_t x = 0; x < static_cast<uint32_t>(cellsX); ++x)
+    std::vector<MeshCluster> clusters;
+    for (int z0 = 0; z0 < cellsZ; z0 += tile)
+        for (int x0 = 0; x0 < cellsX; x0 += tile)
         {
-            const uint32_t i = z * row + x;
-            // Counter-clockwise seen from above (+y) means x then -z... keep the normal up.
-            b.Triangle(i, i + row, i + 1);
-            b.Triangle(i + 1, i + row, i + row + 1);
+            const int z1 = std::min(z0 + tile, cellsZ), x1 = std::min(x0 + tile, cellsX);
+            const auto start = static_cast<uint32_t>(b.indices.size());
+            for (int z = z0; z < z1; ++z)
+                for (int x = x0; x < x1; ++x)
+                {
+                    const uint32_t i = static_cast<uint32_t>(z) * row + static_cast<uint32_t>(x);
+                    // Counter-clockwise seen from above (+y) means x then -z... keep the normal up.
+                    b.Triangle(i, i + row, i + 1);
+                    b.Triangle(i + 1, i + row, i + row + 1);
+                }
+            const Vector3 low = b.positions[static_cast<size_t>(z0) * row + static_cast<size_t>(x0)];
+            const Vector3 high = b.positions[static_cast<size_t>(z1) * row + static_cast<size_t>(x1)];
+            clusters.push_back({start, static_cast<uint32_t>(b.indices.size()) - start, {low, high}});
         }
-    return b.Finish("PlaneGrid");
+    auto mesh = b.Finish("PlaneGrid");
+    if (tileCells > 0)
+        mesh->SetClusters(std::move(clusters));
+    return mesh;
 }
 
 } // namespace Engine::Primitives

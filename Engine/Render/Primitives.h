@@ -31,8 +31,11 @@ namespace Primitives
 [[nodiscard]] std::shared_ptr<Mesh> SawBlade(float radius = 0.5f, int teeth = 12, float toothDepth = 0.12f,
                                              float thickness = 0.05f);
 // A grid in the xz plane at y = 0 facing up, `cellsX` by `cellsZ` cells; the water surface.
+// With `tileCells` > 0 its triangles come in tiles of that many cells a side, each a cluster
+// (MeshCluster) that the renderer leaves out while it is outside the view; the vertices are
+// the same either way.
 [[nodiscard]] std::shared_ptr<Mesh> PlaneGrid(float sizeX = 10.0f, float sizeZ = 10.0f, int cellsX = 10,
-                                              int cellsZ = 10);
+                                              int cellsZ = 10, int tileCells = 0);
 
 } // namespace Primitives
 } // namespace Engine

@@ -19,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -54,7 +55,10 @@ layout(location = 8) in float a_tint; // 1: the instance's colour applies, 0: th
 uniform mat4 u_viewProjection;
 uniform float u_time;
 uniform vec3 u_wave; // height, length, speed
-#ifndef UNLIT
+uniform vec3 u_lightDirection; // the way the light travels
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+#ifdef WATER
 out vec3 v_normal;
 #endif
 out vec4 v_color;
@@ -93,10 +97,17 @@ void main()
     normal = normalize(vec3(-slope.x, 1.0, -slope.y));
     v_crest = clamp(0.5 + 0.5 * (sin(p1) + 0.5 * sin(p2)) / 1.5, 0.0, 1.0);
 #endif
-#ifndef UNLIT
+#ifdef WATER
     v_normal = normal;
 #endif
     v_color = a_color * mix(vec4(1.0), i_color, a_tint);
+#ifdef LIT
+    // Lit once a vertex: the light is one direction, so a flat face (one normal at its three
+    // vertices) gets at every pixel what lighting each pixel would give it, and software GL
+    // sets up and interpolates one output less for every triangle. The texture's multiply
+    // commutes with the light's.
+    v_color.rgb *= u_ambient + u_lightColor * max(dot(normal, -u_lightDirection), 0.0);
+#endif
 #ifdef TEXTURED
     v_uv = a_uv;
 #endif
@@ -105,7 +116,7 @@ void main()
 )";
 
 const char* MESH_FRAGMENT = R"(
-#ifndef UNLIT
+#ifdef WATER
 in vec3 v_normal;
 #endif
 in vec4 v_color;
@@ -117,9 +128,11 @@ uniform sampler2D u_texture;
 in float v_crest;
 uniform vec4 u_crestColor;
 #endif
+#ifdef WATER
 uniform vec3 u_lightDirection; // the way the light travels
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+#endif
 out vec4 o_color;
 void main()
 {
@@ -127,15 +140,13 @@ void main()
 #ifdef TEXTURED
     base *= texture(u_texture, v_uv);
 #endif
-#ifdef UNLIT
-    o_color = base;
-#else
+#ifdef WATER
     float diffuse = max(dot(normalize(v_normal), -u_lightDirection), 0.0);
     vec3 rgb = base.rgb * (u_ambient + u_lightColor * diffuse);
-#ifdef WATER
     rgb = mix(rgb, u_crestColor.rgb, smoothstep(0.8, 1.0, v_crest) * u_crestColor.a);
-#endif
     o_color = vec4(rgb, base.a);
+#else
+    o_color = base;
 #endif
 }
 )";
@@ -254,6 +265,7 @@ struct Renderer::GpuState
     int pointViewProjection = -1, pointPixelsPerUnit = -1;
     float maxPointSize = 1.0f; // pixels
     unsigned instanceBuffer = 0;
+    unsigned clusterIndexBuffer = 0; // this frame's clusters in view of a mesh drawn in part
     unsigned dynamicVao = 0, dynamicVertexBuffer = 0;
 
     ~GpuState()
@@ -261,6 +273,7 @@ struct Renderer::GpuState
         if (generation != GraphicsDevice::Generation())
             return;
         glDeleteBuffers(1, &instanceBuffer);
+        glDeleteBuffers(1, &clusterIndexBuffer);
         glDeleteBuffers(1, &dynamicVertexBuffer);
         glDeleteVertexArrays(1, &dynamicVao);
     }
@@ -285,6 +298,7 @@ struct Renderer::GpuState
                 glEnable(GL_PROGRAM_POINT_SIZE); // always on in GL ES
         }
         glGenBuffers(1, &instanceBuffer);
+        glGenBuffers(1, &clusterIndexBuffer);
         glGenVertexArrays(1, &dynamicVao);
         glGenBuffers(1, &dynamicVertexBuffer);
         glBindVertexArray(dynamicVao);
@@ -326,6 +340,7 @@ Renderer::Renderer(World& world) : m_world(world)
     m_dynamicVertices.reserve(8192);
     m_dynamicRuns.reserve(256);
     m_pointVertices.reserve(4096);
+    m_visibleIndices.reserve(32768); // the match's sea: 18,000
     m_linePoints.reserve(256);
 }
 
@@ -593,14 +608,93 @@ void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
         BindInstanceLayout(start * sizeof(InstanceData));
         const SubMesh& sub = first.mesh->SubMeshes()[first.subMesh];
         const auto instances = static_cast<GLsizei>(end - start);
+        m_stats.instances += instances;
+        if (instances == 1 && first.subMesh == 0 && !first.mesh->Clusters().empty() &&
+            LeaveOutHiddenClusters(*first.mesh, viewProjection, m_instanceData[start],
+                                   first.water ? first.water->GetFloat(Material::WaveHeight, 0.15f) : 0.0f))
+        {
+            if (m_visibleIndices.empty())
+                continue;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_gpu->clusterIndexBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(m_visibleIndices.size() * sizeof(uint32_t)),
+                         m_visibleIndices.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(m_visibleIndices.size()),
+                                    GL_UNSIGNED_INT, nullptr, 1);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, first.mesh->IndexBuffer()); // the vertex array keeps it
+            ++m_stats.drawCalls;
+            m_stats.triangles += static_cast<int>(m_visibleIndices.size() / 3);
+            continue;
+        }
         glDrawElementsInstanced(
             GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)), instances);
         ++m_stats.drawCalls;
-        m_stats.instances += instances;
         m_stats.triangles += static_cast<int>(sub.indexCount / 3) * instances;
     }
     glBindVertexArray(0);
+}
+
+namespace
+{
+
+// Whether a world-space box lies wholly outside one side of the view.
+bool OutsideView(const Matrix4& viewProjection, const Vector3& low, const Vector3& high) noexcept
+{
+    int outside[6] = {};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3 p(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                        corner & 4 ? high.z : low.z);
+        const Vector4 c = viewProjection * Vector4(p, 1.0f);
+        outside[0] += c.x < -c.w;
+        outside[1] += c.x > c.w;
+        outside[2] += c.y < -c.w;
+        outside[3] += c.y > c.w;
+        outside[4] += c.z < -c.w;
+        outside[5] += c.z > c.w;
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+} // namespace
+
+// Lists in m_visibleIndices the clusters of `mesh` that may show, each cluster's box placed by
+// the instance and grown by `rise` up and down (the waves move the vertices in the shader).
+// Answers false, listing nothing, when every cluster may show: the mesh is then drawn whole.
+bool Renderer::LeaveOutHiddenClusters(const Mesh& mesh, const Matrix4& viewProjection,
+                                      const InstanceData& instance, float rise)
+{
+    Matrix4 model(1.0f);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            model[column][row] = instance.modelRows[row][column];
+    m_visibleIndices.clear();
+    bool leftOut = false;
+    const std::vector<uint32_t>& indices = mesh.Indices();
+    for (const MeshCluster& cluster : mesh.Clusters())
+    {
+        Vector3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Bounds& b = cluster.bounds;
+            const Vector3 p(corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                            corner & 4 ? b.max.z : b.min.z);
+            const Vector3 world(model * Vector4(p, 1.0f));
+            low = glm::min(low, world);
+            high = glm::max(high, world);
+        }
+        low.y -= rise;
+        high.y += rise;
+        if (OutsideView(viewProjection, low, high))
+            leftOut = true;
+        else
+            m_visibleIndices.insert(m_visibleIndices.end(), indices.begin() + cluster.indexStart,
+                                    indices.begin() + cluster.indexStart + cluster.indexCount);
+    }
+    if (!leftOut)
+        m_visibleIndices.clear();
+    return leftOut;
 }
 
 // ---- Particles and lines

@@ -121,6 +121,8 @@ private:
     void DrawCamera(Camera& camera);
     void CollectBatches(const Camera& camera);
     void DrawBatches(const Matrix4& viewProjection, bool transparent);
+    bool LeaveOutHiddenClusters(const Mesh& mesh, const Matrix4& viewProjection, const InstanceData& instance,
+                                float rise);
     void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
     void DrawLines(const Camera& camera, const Matrix4& viewProjection);
     void UploadDynamic();
@@ -147,6 +149,7 @@ private:
     std::vector<BatchItem> m_items;               // reused each camera
     std::vector<InstanceData> m_itemInstances;    // by BatchItem::order
     std::vector<InstanceData> m_instanceData;     // in the sorted items' order, as uploaded
+    std::vector<uint32_t> m_visibleIndices;       // a mesh's clusters in view (see MeshCluster)
     std::vector<DynamicVertex> m_dynamicVertices; // triangles, three vertices each
     size_t m_dynamicCount = 0;                    // vertices of m_dynamicVertices in use
     std::vector<DynamicRun> m_dynamicRuns;

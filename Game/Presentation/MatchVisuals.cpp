@@ -713,9 +713,11 @@ GameObject& AddSea(float halfWidth, float halfLength)
     auto water = std::make_shared<Engine::Material>(Engine::ShaderKind::Water, Palette::Sea, "Sea");
     water->SetFloat(Engine::Material::WaveHeight, 0.12f);
     water->SetColor(Engine::Material::CrestColor, {0.75f, 0.9f, 1.0f, 1.0f});
+    // In tiles of 5 by 5 cells (7.5 units), so that the renderer leaves out the sea off screen:
+    // the view shows a fifth of it in a landscape match.
     sea.AddComponent<Engine::MeshRenderer>(Engine::Primitives::PlaneGrid(sizeX, sizeZ,
                                                                          static_cast<int>(sizeX / 1.5f),
-                                                                         static_cast<int>(sizeZ / 1.5f)),
+                                                                         static_cast<int>(sizeZ / 1.5f), 5),
                                            std::move(water));
     sea.AddComponent<SeaWaterSurface>();
     AddLaneEdges(sea, halfWidth, halfLength);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ const PrimitiveCase CASES[] = {
     {"hull", [] { return Primitives::Hull(3.0f, 1.2f, 0.8f, 1.0f); }, true, 0.0, 0.0},
     {"saw", [] { return Primitives::SawBlade(0.5f, 12, 0.1f, 0.05f); }, true, 0.0, 0.0},
     {"grid", [] { return Primitives::PlaneGrid(10, 6, 5, 3); }, false, 0.0, 0.0},
+    {"tiledgrid", [] { return Primitives::PlaneGrid(10, 6, 5, 3, 2); }, false, 0.0, 0.0},
 };
 
 // Signed volume by the divergence theorem: positive only when every face winds outwards.
@@ -122,6 +125,86 @@ TEST(PlaneGridTest, SpansItsSizeFacingUpAtSeaLevel)
     EXPECT_EQ(grid->GetBounds().max, Vector3(5, 0, 3));
     for (const Vector3& n : grid->Normals())
         EXPECT_EQ(n, Vectors::Up);
+}
+
+// In tiles the grid keeps its vertices and its triangles (in another order); each tile is a
+// cluster holding its cells' triangles inside its box, and the clusters cover the indices.
+TEST(PlaneGridTest, TilesHoldTheSameTrianglesInBoxesOfTheirCells)
+{
+    struct Case
+    {
+        int cellsX, cellsZ, tile, tiles;
+    };
+    for (const Case c : {Case{5, 3, 2, 6}, Case{4, 4, 4, 1}, Case{7, 5, 3, 6}, Case{3, 2, 1, 6}})
+    {
+        SCOPED_TRACE(testing::Message() << c.cellsX << " by " << c.cellsZ << " in tiles of " << c.tile);
+        const auto whole = Primitives::PlaneGrid(14, 10, c.cellsX, c.cellsZ);
+        const auto tiled = Primitives::PlaneGrid(14, 10, c.cellsX, c.cellsZ, c.tile);
+        EXPECT_TRUE(whole->Clusters().empty());
+        EXPECT_TRUE(tiled->IsValid());
+        EXPECT_EQ(tiled->Positions(), whole->Positions());
+        EXPECT_EQ(tiled->UVs(), whole->UVs());
+        const auto triangles = [](const Mesh& mesh)
+        {
+            std::vector<std::array<uint32_t, 3>> list;
+            for (size_t i = 0; i < mesh.Indices().size(); i += 3)
+                list.push_back({mesh.Indices()[i], mesh.Indices()[i + 1], mesh.Indices()[i + 2]});
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        EXPECT_EQ(triangles(*tiled), triangles(*whole));
+        ASSERT_EQ(tiled->Clusters().size(), static_cast<size_t>(c.tiles));
+        uint32_t next = 0;
+        const float cellX = 14.0f / static_cast<float>(c.cellsX),
+                    cellZ = 10.0f / static_cast<float>(c.cellsZ);
+        for (const MeshCluster& cluster : tiled->Clusters())
+        {
+            EXPECT_EQ(cluster.indexStart, next);
+            next += cluster.indexCount;
+            const Vector3 size = cluster.bounds.Size();
+            EXPECT_LE(size.x, c.tile * cellX + 1e-4f);
+            EXPECT_LE(size.z, c.tile * cellZ + 1e-4f);
+            for (uint32_t i = cluster.indexStart; i < cluster.indexStart + cluster.indexCount; ++i)
+            {
+                const Vector3 p = tiled->Positions()[tiled->Indices()[i]];
+                EXPECT_TRUE(p.x >= cluster.bounds.min.x && p.x <= cluster.bounds.max.x &&
+                            p.z >= cluster.bounds.min.z && p.z <= cluster.bounds.max.z)
+                    << "vertex " << tiled->Indices()[i] << " outside its tile";
+            }
+        }
+        EXPECT_EQ(next, tiled->Indices().size());
+    }
+}
+
+TEST(MeshTest, ClustersMustCoverTheFirstSubMeshInOrder)
+{
+    Mesh mesh;
+    mesh.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}});
+    mesh.SetIndices({0, 2, 1, 1, 2, 3});
+    const Bounds box{{0, 0, 0}, {1, 0, 1}};
+    struct Case
+    {
+        std::vector<MeshCluster> clusters;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{{0, 3, box}, {3, 3, box}}, true},
+        {{{0, 6, box}}, true},
+        {{{0, 3, box}}, false},              // the second triangle in none
+        {{{0, 3, box}, {0, 3, box}}, false}, // the first twice
+        {{{3, 3, box}, {0, 3, box}}, false}, // out of order
+        {{{0, 2, box}, {2, 4, box}}, false}, // not whole triangles
+    };
+    for (const Case& c : cases)
+    {
+        mesh.SetClusters(c.clusters);
+        std::string error;
+        EXPECT_EQ(mesh.IsValid(&error), c.valid) << c.clusters.size() << " clusters: " << error;
+    }
+    mesh.SetClusters({{0, 3, box}});
+    mesh.SetIndices({0, 2, 1, 1, 2, 3}); // new indices: the old runs no longer apply
+    EXPECT_TRUE(mesh.Clusters().empty());
+    EXPECT_TRUE(mesh.IsValid());
 }
 
 TEST(MeshTest, ReportsBadDataAndCountsEdits)

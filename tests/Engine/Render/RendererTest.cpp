@@ -548,6 +548,47 @@ TEST_F(RendererTest, WaterMovesWithTime)
     EXPECT_TRUE(AtWorld(camera, {0, 0, 0}).Bluish());
 }
 
+// A sea cut in tiles draws, pixel for pixel, what the whole sea draws, with the tiles off
+// screen left out: seen from above with most of it outside the view, and seen low along it,
+// where tiles just below the view's lower edge show once the waves lift them. The sea stands
+// away from the origin: the tiles go where the renderer puts them.
+TEST_F(RendererTest, ATiledSeaDrawsWhatTheWholeSeaDrawsLeavingOutTilesOffScreen)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 eye, target;
+    };
+    const Case cases[] = {{"above a corner", {14, 9, 12}, {16, 0, 15}},
+                          {"low along it", {3, 2, 0}, {3, 2, 10}}};
+    GameObject::Create("Light").AddComponent<Light>();
+    auto sea = std::make_shared<Material>(ShaderKind::Water, SEA);
+    sea->SetFloat(Material::WaveHeight, 0.6f);
+    const Vector3 at{3, 0, 2};
+    MeshRenderer& water = Place(Primitives::PlaneGrid(40, 40, 40, 40), sea, at);
+    const auto whole = water.GetMesh();
+    const auto tiled = Primitives::PlaneGrid(40, 40, 40, 40, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = MakeCamera(c.eye, c.target);
+        water.SetMesh(whole);
+        Draw(0.5);
+        const std::vector<uint8_t> expected = m_pixels;
+        const int allTriangles = TheRenderer().Stats().triangles;
+        water.SetMesh(tiled);
+        Draw(0.0); // the same moment of the waves
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            differing += expected[i] != m_pixels[i];
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(TheRenderer().Stats().drawCalls, 1);
+        EXPECT_GT(TheRenderer().Stats().triangles, 0);
+        EXPECT_LT(TheRenderer().Stats().triangles, allTriangles / 2) << "most tiles are off screen";
+        DestroyImmediate(camera.GetGameObject());
+    }
+}
+
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports)
 {
     Camera& left = MakeCamera({0, 0, -5}, {0, 0, 0});
