@@ -359,6 +359,10 @@ private:
     // Step phases
     void PushTransforms();
     void PushBody(BodyState& body);
+    // Notes a moved collider's version; whether the move reshapes its body's compound.
+    [[nodiscard]] bool Reshapes(ShapeState& shape, const BodyState& body) const;
+    void PushMoved(BodyState& body); // game code moved the body's transform
+    void ApplyCarriedGravity(BodyState& body);
     void PushStatic(ShapeState& shape);
     void ApplyDrag(float dt);
     void PullTransforms();

@@ -463,35 +463,15 @@ void Simulation::PushBody(BodyState& body)
     // Colliders that game code moved relative to the body reshape the compound.
     bool reshaped = false;
     for (ShapeState* shape : body.solids)
-    {
-        const Transform& transform = *shape->transform;
-        if (transform.Version() == shape->version)
-            continue;
-        shape->version = transform.Version();
-        if (transform.LossyScale() != shape->builtScale)
-            reshaped = true;
-        // A collider on the body's own object moves with it: only its scale can change.
-        else if (&transform != &TransformOf(owner) && !SamePose(LocalPose(*shape, body), shape->local))
-            reshaped = true;
-    }
+        if (shape->transform->Version() != shape->version)
+            reshaped |= Reshapes(*shape, body);
     if (reshaped)
         RebuildCompound(body);
 
     const Transform& transform = TransformOf(owner);
     const bool pushed = transform.Version() != body.version;
     if (pushed)
-    {
-        body.version = transform.Version();
-        const btTransform frame = BodyFrame(body);
-        body.body->setWorldTransform(frame);
-        // A kinematic body keeps its previous pose so that Bullet derives its velocity.
-        if (!owner.IsKinematic())
-            body.body->setInterpolationWorldTransform(frame);
-        body.body->activate(true);
-        // Game code moved a passenger: it rides on from there, and its weight with it.
-        if (body.carrier)
-            Recentre(*body.carrier);
-    }
+        PushMoved(body);
     else if (body.carrier)
         FollowCarrier(body);
     for (ShapeState* shape : body.triggers)
@@ -502,22 +482,53 @@ void Simulation::PushBody(BodyState& body)
     else if (body.passengers.empty())
         SetBodyGravity(*body.body, owner.UseGravity() ? ToBt(m_gravity) : none);
     else
-    {
-        // Each part that uses gravity falls from where it is, not from the shared centre.
-        SetBodyGravity(*body.body, none);
-        const btVector3 centre = body.body->getCenterOfMassPosition();
-        if (owner.UseGravity())
-            body.body->applyForce(ToBt(m_gravity) * owner.Mass(), OwnCenterPosition(body) - centre);
-        for (const BodyState* passenger : body.passengers)
-            if (passenger->owner->UseGravity())
-                body.body->applyForce(ToBt(m_gravity) * passenger->owner->Mass(),
-                                      passenger->body->getCenterOfMassPosition() - centre);
-    }
+        ApplyCarriedGravity(body);
     body.previousVelocity = body.body->getLinearVelocity();
     body.previousAngularVelocity = body.body->getAngularVelocity();
     // A kinematic body moves only when pushed; its triggers are where they were put then.
     if (!body.triggers.empty() && (pushed || !owner.IsKinematic()))
         UpdateTriggerObjects(body, false);
+}
+
+// The rare paths of PushBody, out of line so that the usual one stays short.
+
+bool Simulation::Reshapes(ShapeState& shape, const BodyState& body) const
+{
+    const Transform& transform = *shape.transform;
+    shape.version = transform.Version();
+    if (transform.LossyScale() != shape.builtScale)
+        return true;
+    // A collider on the body's own object moves with it: only its scale can change.
+    return &transform != &TransformOf(*body.owner) && !SamePose(LocalPose(shape, body), shape.local);
+}
+
+void Simulation::PushMoved(BodyState& body)
+{
+    const Rigidbody& owner = *body.owner;
+    body.version = TransformOf(owner).Version();
+    const btTransform frame = BodyFrame(body);
+    body.body->setWorldTransform(frame);
+    // A kinematic body keeps its previous pose so that Bullet derives its velocity.
+    if (!owner.IsKinematic())
+        body.body->setInterpolationWorldTransform(frame);
+    body.body->activate(true);
+    // Game code moved a passenger: it rides on from there, and its weight with it.
+    if (body.carrier)
+        Recentre(*body.carrier);
+}
+
+void Simulation::ApplyCarriedGravity(BodyState& body)
+{
+    // Each part that uses gravity falls from where it is, not from the shared centre.
+    const Rigidbody& owner = *body.owner;
+    SetBodyGravity(*body.body, btVector3(0, 0, 0));
+    const btVector3 centre = body.body->getCenterOfMassPosition();
+    if (owner.UseGravity())
+        body.body->applyForce(ToBt(m_gravity) * owner.Mass(), OwnCenterPosition(body) - centre);
+    for (const BodyState* passenger : body.passengers)
+        if (passenger->owner->UseGravity())
+            body.body->applyForce(ToBt(m_gravity) * passenger->owner->Mass(),
+                                  passenger->body->getCenterOfMassPosition() - centre);
 }
 
 void Simulation::ApplyDrag(float dt)
