@@ -98,8 +98,11 @@ std::shared_ptr<Engine::Mesh> CopyOf(const Engine::Mesh& shared)
     own->SetNormals(shared.Normals());
     own->SetColors(shared.Colors());
     own->SetUVs(shared.UVs());
+    own->SetTints(shared.Tints());
     own->SetIndices(shared.Indices());
     own->SetSubMeshes(shared.SubMeshes());
+    own->SetClusters(shared.Clusters());
+    own->SetFlatShaded(shared.FlatShaded());
     return own;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace Engine::CombinedMesh
@@ -71,6 +72,9 @@ std::shared_ptr<Mesh> Combine(std::span<const MeshPart> parts, std::string name)
     for (const MeshPart& part : parts)
         if (part.mesh)
         {
+            // Its shared corners would blend the faces' normals in a smooth mesh.
+            if (part.mesh->FlatShaded())
+                throw std::invalid_argument("CombinedMesh::Combine: a flat shaded part");
             vertexCount += part.mesh->Positions().size();
             indexCount += part.mesh->Indices().size();
         }

@@ -37,7 +37,8 @@ namespace CombinedMesh
 // At most this many parts in one shared mesh (the cache keys on them without the heap).
 inline constexpr size_t MAX_PARTS = 8;
 
-// A new mesh of the parts, one sub-mesh, in the parts' order.
+// A new mesh of the parts, one sub-mesh, in the parts' order. Flat shaded parts are refused
+// (std::invalid_argument): merged into a smooth mesh their faces would blend.
 [[nodiscard]] std::shared_ptr<Mesh> Combine(std::span<const MeshPart> parts, std::string name = "Combined");
 
 // The same, built once for each exact set of parts (meshes, transforms, colours, tints) and

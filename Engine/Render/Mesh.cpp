@@ -79,6 +79,12 @@ void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes)
     Edited();
 }
 
+void Mesh::SetFlatShaded(bool flat)
+{
+    m_flatShaded = flat;
+    Edited();
+}
+
 void Mesh::SetClusters(std::vector<MeshCluster> clusters)
 {
     m_clusters = std::move(clusters);

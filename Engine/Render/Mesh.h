@@ -56,6 +56,11 @@ public:
     // the vertex colour by it, 0 keeps the vertex colour as it is. A mesh merged from parts of
     // fixed colours and side-coloured parts is one instance whose material colours only the latter.
     void SetTints(std::vector<float> tints);
+    // Flat shaded: every triangle takes the normal and colour of its last vertex (GL's provoking
+    // vertex) all over, so that flat faces may share their corners (fewer vertices to shade);
+    // the mesh's builder puts each face's normal at the last vertex of each of its triangles.
+    void SetFlatShaded(bool flat);
+    [[nodiscard]] bool FlatShaded() const noexcept { return m_flatShaded; }
     // Sets the indices and makes them one sub-mesh.
     void SetIndices(std::vector<uint32_t> indices);
     void SetSubMeshes(std::vector<SubMesh> subMeshes);
@@ -103,6 +108,7 @@ private:
     std::vector<uint32_t> m_indices;
     std::vector<SubMesh> m_subMeshes;
     std::vector<MeshCluster> m_clusters;
+    bool m_flatShaded = false;
     Bounds m_bounds;
     uint64_t m_version = 1;
 

@@ -188,6 +188,9 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
     }
     Builder b;
     // The faces share their rims (one normal each); the edge between two corners is a flat quad.
+    // Flat shaded (Mesh::SetFlatShaded): the edge's quads share their corners, each corner
+    // carrying the normal of the quad whose triangles end at it, and the faces' triangles end
+    // at a rim corner of their face.
     const auto c = static_cast<uint32_t>(corners);
     const uint32_t top = b.Vertex({0, h, 0}, Vectors::Up), bottom = b.Vertex({0, -h, 0}, Vectors::Down);
     const uint32_t topRim = static_cast<uint32_t>(b.positions.size());
@@ -196,17 +199,30 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
     const uint32_t bottomRim = static_cast<uint32_t>(b.positions.size());
     for (const Vector3& p : rim)
         b.Vertex(p - Vector3(0, h, 0), Vectors::Down);
+    const uint32_t edge = static_cast<uint32_t>(b.positions.size()); // corner k: low 2k, high 2k + 1
+    if (h > 0.0f)
+        for (uint32_t k = 0; k < c; ++k)
+        {
+            const Vector3 p0 = rim[(k + c - 1) % c], p1 = rim[k];
+            const Vector3 low = p0 - Vector3(0, h, 0), high = p0 + Vector3(0, h, 0);
+            const Vector3 n = glm::normalize(glm::cross(high - low, p1 + Vector3(0, h, 0) - low));
+            b.Vertex(p1 - Vector3(0, h, 0), n);
+            b.Vertex(p1 + Vector3(0, h, 0), n);
+        }
     for (uint32_t i = 0; i < c; ++i)
     {
         const uint32_t j = (i + 1) % c;
         b.Triangle(top, topRim + j, topRim + i);
         b.Triangle(bottom, bottomRim + i, bottomRim + j);
-        const Vector3 p0 = rim[i], p1 = rim[j];
         if (h > 0.0f)
-            b.FlatPolygon(
-                {p0 - Vector3(0, h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), p1 - Vector3(0, h, 0)});
+        {
+            b.Triangle(edge + 2 * i, edge + 2 * i + 1, edge + 2 * j + 1);
+            b.Triangle(edge + 2 * i, edge + 2 * j + 1, edge + 2 * j);
+        }
     }
-    return b.Finish("SawBlade");
+    auto mesh = b.Finish("SawBlade");
+    mesh->SetFlatShaded(true);
+    return mesh;
 }
 
 std::shared_ptr<Mesh> PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ, int tileCells)

@@ -28,6 +28,7 @@ namespace Primitives
                                          float bowLength = 1.0f);
 // A flat toothed disc (a saw blade) in the xz plane, `thickness` along y; thickness 0 leaves
 // out the edge: two faces back to back, for a blade seen too small for its edge to show.
+// Flat shaded (Mesh::SetFlatShaded).
 [[nodiscard]] std::shared_ptr<Mesh> SawBlade(float radius = 0.5f, int teeth = 12, float toothDepth = 0.12f,
                                              float thickness = 0.05f);
 // A grid in the xz plane at y = 0 facing up, `cellsX` by `cellsZ` cells; the water surface.

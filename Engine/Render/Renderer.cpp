@@ -40,7 +40,8 @@ bool g_invertCulling = false;
 
 // ---- Shaders
 
-// Variants: LIT, UNLIT or WATER; TEXTURED when the material has a texture. Each variant
+// Variants: LIT, UNLIT or WATER; TEXTURED when the material has a texture; FLAT for a flat
+// shaded mesh (not water: its waves bend every face). Each variant
 // passes on only what its fragments use: software GL sets up every output of every triangle.
 const char* MESH_VERTEX = R"(
 layout(location = 0) in vec3 a_position;
@@ -60,6 +61,9 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 #ifdef WATER
 out vec3 v_normal;
+#endif
+#ifdef FLAT
+flat
 #endif
 out vec4 v_color;
 #ifdef TEXTURED
@@ -118,6 +122,9 @@ void main()
 const char* MESH_FRAGMENT = R"(
 #ifdef WATER
 in vec3 v_normal;
+#endif
+#ifdef FLAT
+flat
 #endif
 in vec4 v_color;
 #ifdef TEXTURED
@@ -224,9 +231,9 @@ enum DynamicMode
 
 // The mesh programs: one per shader kind (particles on meshes draw unlit), textured or not.
 constexpr int MESH_KINDS = 3;
-int MeshProgramIndex(int kind, bool textured)
+int MeshProgramIndex(int kind, bool textured, bool flat)
 {
-    return kind * 2 + (textured ? 1 : 0);
+    return (kind * 2 + (textured ? 1 : 0)) * 2 + (flat ? 1 : 0);
 }
 
 struct MeshProgram
@@ -258,7 +265,7 @@ struct Renderer::GpuState
 {
     uint64_t generation = 0;
     bool ok = false;
-    MeshProgram meshPrograms[MESH_KINDS * 2];
+    MeshProgram meshPrograms[MESH_KINDS * 4];
     ShaderProgram dynamic;
     int dynamicViewProjection = -1, dynamicMode = -1, dynamicTexture = -1;
     ShaderProgram points;
@@ -308,17 +315,19 @@ struct Renderer::GpuState
         return true;
     }
 
-    // The program of a kind and texturing, compiled the first time it is asked for (a scene
-    // pays only for the variants it draws); null when it does not compile.
-    MeshProgram* Mesh(int kind, bool textured)
+    // The program of a kind, texturing and shading, compiled the first time it is asked for (a
+    // scene pays only for the variants it draws); null when it does not compile.
+    MeshProgram* Mesh(int kind, bool textured, bool flat)
     {
-        MeshProgram& m = meshPrograms[MeshProgramIndex(kind, textured)];
+        flat = flat && kind != static_cast<int>(ShaderKind::Water);
+        MeshProgram& m = meshPrograms[MeshProgramIndex(kind, textured, flat)];
         if (!m.tried)
         {
             m.tried = true;
             static const char* const KINDS[MESH_KINDS] = {"#define LIT\n", "#define UNLIT\n",
                                                           "#define WATER\n"};
-            const std::string defines = std::string(KINDS[kind]) + (textured ? "#define TEXTURED\n" : "");
+            const std::string defines = std::string(KINDS[kind]) + (textured ? "#define TEXTURED\n" : "") +
+                                        (flat ? "#define FLAT\n" : "");
             if (m.program.Build(MESH_VERTEX, MESH_FRAGMENT, defines))
                 m.Find();
         }
@@ -574,7 +583,7 @@ void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)
         i = end;
         if (first.transparent != transparent)
             continue;
-        MeshProgram* program = m_gpu->Mesh(first.kind, first.texture != nullptr);
+        MeshProgram* program = m_gpu->Mesh(first.kind, first.texture != nullptr, first.mesh->FlatShaded());
         const unsigned vao = program ? first.mesh->Upload() : 0;
         if (!vao)
             continue;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 using namespace Engine;
@@ -108,6 +109,17 @@ TEST(CombinedMeshTest, APartRestingOnAnotherLeavesOutItsUnderside)
         EXPECT_EQ(CombinedMesh::Combine(std::span(&part, 1))->TriangleCount(), c.mesh->TriangleCount())
             << c.shape;
     }
+}
+
+// A flat shaded part's faces share corners that carry one face's normal: merged into a smooth
+// mesh they would blend, so it is refused, as a programmer's error.
+TEST(CombinedMeshTest, AFlatShadedPartIsRefused)
+{
+    const MeshPart box{Primitives::Box(), Place({0, 0, 0}, IdentityRotation, {1, 1, 1}), WOOD, false};
+    const MeshPart blade{Primitives::SawBlade(), Place({0, 1, 0}, IdentityRotation, {1, 1, 1}), WOOD, false};
+    const MeshPart parts[] = {box, blade};
+    EXPECT_THROW((void)CombinedMesh::Combine(parts), std::invalid_argument);
+    EXPECT_NO_THROW((void)CombinedMesh::Combine(std::span(&box, 1)));
 }
 
 TEST(CombinedMeshTest, TheSameMakeSharesOneMeshAndAnyDifferenceMakesAnother)

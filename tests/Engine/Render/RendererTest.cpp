@@ -589,6 +589,43 @@ TEST_F(RendererTest, ATiledSeaDrawsWhatTheWholeSeaDrawsLeavingOutTilesOffScreen)
     }
 }
 
+// A flat shaded mesh (a saw blade: its edge's quads share their corners) draws what the same
+// triangles draw with three corners of their own, each carrying the triangle's last normal.
+TEST_F(RendererTest, AFlatShadedMeshDrawsWhatItsFacesWithCornersOfTheirOwnDraw)
+{
+    Camera& camera = MakeCamera({0, 3, -4}, {0, 0, 0});
+    GameObject& sun = GameObject::Create("Light");
+    sun.GetTransform().SetRotation(LookRotation({0.4f, -1.0f, 0.7f}));
+    sun.AddComponent<Light>();
+    const auto flat = Primitives::SawBlade(1.5f, 9, 0.3f, 0.8f);
+    ASSERT_TRUE(flat->FlatShaded());
+    auto own = std::make_shared<Mesh>("OwnCorners");
+    std::vector<Vector3> positions, normals;
+    std::vector<uint32_t> indices;
+    for (size_t i = 0; i < flat->Indices().size(); ++i)
+    {
+        positions.push_back(flat->Positions()[flat->Indices()[i]]);
+        normals.push_back(flat->Normals()[flat->Indices()[i - i % 3 + 2]]);
+        indices.push_back(static_cast<uint32_t>(i));
+    }
+    own->SetPositions(positions);
+    own->SetNormals(normals);
+    own->SetIndices(indices);
+    MeshRenderer& blade = Place(
+        flat, std::make_shared<Material>(ShaderKind::Lit, Color{0.6f, 0.6f, 0.65f, 1.0f}), Vectors::Zero);
+    blade.GetTransform().SetRotation(EulerDegrees(20.0f, 15.0f, 0.0f));
+    Draw();
+    const std::vector<uint8_t> expected = m_pixels;
+    blade.SetMesh(own);
+    Draw(0.0);
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        differing += expected[i] != m_pixels[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_FALSE(AtWorld(camera, Vectors::Zero).Near(SKY, 8)) << "the blade is in view";
+    EXPECT_LT(flat->Positions().size(), own->Positions().size() / 2);
+}
+
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports)
 {
     Camera& left = MakeCamera({0, 0, -5}, {0, 0, 0});
