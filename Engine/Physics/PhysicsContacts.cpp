@@ -276,6 +276,12 @@ void Simulation::DeliverSide(const ContactView& event, bool sideA)
                 break;
             }
         };
+        if (stay)
+        {
+            DeliverTriggerStay(selfObject, *other);
+            DeliverTriggerStay(bodyObject, *other);
+            return;
+        }
         ForEachReceiver(selfObject, wants, call);
         ForEachReceiver(bodyObject, wants, call);
         return;
@@ -323,6 +329,96 @@ void Simulation::DeliverSide(const ContactView& event, bool sideA)
     };
     ForEachReceiver(selfObject, wants, call);
     ForEachReceiver(bodyObject, wants, call);
+}
+
+StayListeners* Simulation::StayListenersOf(const GameObject* object)
+{
+    constexpr size_t Probes = 8;
+    const uint64_t spread = reinterpret_cast<uintptr_t>(object) * 0x9E3779B97F4A7C15ull;
+    size_t at = spread >> 55;
+    StayListeners* free = nullptr;
+    for (size_t probe = 0; probe < Probes; ++probe, at = (at + 1) % m_stayListeners.size())
+    {
+        StayListeners& slot = m_stayListeners[at];
+        if (slot.key == object)
+            return &slot;
+        if (!slot.key)
+            return free ? free : &slot; // the object would have been placed by here
+        if (!free && !slot.object)
+            free = &slot;
+    }
+    return free; // null: no room near, walk without
+}
+
+// The listeners' walk gives the calls ForEachReceiver would make: the components it skips
+// never listen again, and those added by the callbacks are walked as it would walk them.
+void Simulation::DeliverTriggerStay(GameObject* object, Collider& other)
+{
+    if (!object)
+        return;
+    auto wants = [](const Component& c) { return c.ListensToTriggerStay(); };
+    auto call = [&](Component& c) { CallContactHook(c, "OnTriggerStay", [&] { c.OnTriggerStay(other); }); };
+    const ComponentList& components = object->Components();
+    if (components.empty())
+        return;
+    StayListeners* slot = StayListenersOf(object);
+    if (!slot)
+    {
+        ForEachReceiver(object, wants, call);
+        return;
+    }
+    StayListeners& known = *slot;
+    if (known.key != object || known.object.Get() != object || known.componentCount != components.size() ||
+        known.lastComponentId != components.back()->InstanceId())
+    {
+        if (known.key != object || known.object.Get() != object)
+        {
+            known.key = object;
+            known.object = Ref<GameObject>(object);
+        }
+        known.componentCount = components.size();
+        known.lastComponentId = components.back()->InstanceId();
+        known.count = 0;
+        for (size_t i = 0; i < components.size() && known.count <= StayListeners::MaxListeners; ++i)
+            if (wants(*components[i]))
+            {
+                if (known.count < StayListeners::MaxListeners)
+                    known.listeners[known.count] = static_cast<uint16_t>(i);
+                ++known.count;
+            }
+    }
+    if (m_stayListenersInUse || known.count > StayListeners::MaxListeners)
+    {
+        // Components that never had a stay count as listeners until their first: look again
+        // next time.
+        known.componentCount = 0;
+        ForEachReceiver(object, wants, call);
+        return;
+    }
+    m_stayListenersInUse = true;
+    const size_t walked = known.componentCount;
+    for (uint8_t k = 0; k < known.count; ++k)
+    {
+        Component& component = *components[known.listeners[k]];
+        if (!wants(component) || !component.IsActiveAndEnabled())
+            continue;
+        call(component);
+        if (!known.object)
+        {
+            m_stayListenersInUse = false;
+            return;
+        }
+    }
+    for (size_t i = walked; i < components.size(); ++i)
+    {
+        Component& component = *components[i];
+        if (!wants(component) || !component.IsActiveAndEnabled())
+            continue;
+        call(component);
+        if (!known.object)
+            break;
+    }
+    m_stayListenersInUse = false;
 }
 
 void Simulation::DropPairsOf(const ShapeState& shape)

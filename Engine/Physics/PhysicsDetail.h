@@ -232,6 +232,21 @@ struct ContactView
     uint32_t pointCount;
 };
 
+// Which components of an object listen to trigger stays, known while its component list is
+// the same: components are only appended, or removed at the end of a frame (so the count and
+// the last one's id tell the list), and one that has left its stay hook empty never listens
+// again. A stay then calls those few without walking every component of a ship.
+struct StayListeners
+{
+    static constexpr uint8_t MaxListeners = 6;
+    const GameObject* key = nullptr; // the slot's object, or null: never used
+    Ref<GameObject> object;          // says whether that object still lives
+    size_t componentCount = 0;       // of the list as it was known
+    uint64_t lastComponentId = 0;
+    uint8_t count = 0;                              // listeners known; more than MaxListeners: walk them all
+    std::array<uint16_t, MaxListeners> listeners{}; // indices into the list, ascending
+};
+
 // ---- Simulation
 
 // Trigger pairs only need to know whether they overlap: box and sphere pairs get an exact
@@ -400,6 +415,8 @@ private:
     void DeliverEvents();
     void DeliverEvent(const ContactView& event);
     void DeliverSide(const ContactView& event, bool sideA);
+    void DeliverTriggerStay(GameObject* object, Collider& other);
+    [[nodiscard]] StayListeners* StayListenersOf(const GameObject* object);
     void DeliverDeferredExits();
     void DropPairsOf(const ShapeState& shape);
     void ForgetDroppedPairs();
@@ -437,7 +454,10 @@ private:
     std::vector<ContactEvent> m_deferredExits; // exits of colliders removed during delivery
     // Pairs dropped during delivery stay in m_pairs (events index it), marked, until it ends.
     size_t m_droppedPairs = 0;
-    Collision m_collision; // handed to callbacks, its buffer reused
+    // By object, open addressing: a slot whose object is gone is taken again.
+    std::array<StayListeners, 512> m_stayListeners;
+    bool m_stayListenersInUse = false; // during a walk over a slot's listeners
+    Collision m_collision;             // handed to callbacks, its buffer reused
     bool m_delivering = false;
 };
 

@@ -386,4 +386,120 @@ TEST_F(PhysicsContactsTest, PairDroppedMidDeliveryLeavesTheStepsOtherEventsToThe
     }
 }
 
+// Counts the trigger stays it hears.
+class StayCounter : public Component
+{
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+
+// Has no contact hooks.
+class Quiet : public Component
+{
+};
+
+// Adds a StayCounter to its own object from inside its stay, when asked.
+class StayAdder : public Component
+{
+public:
+    const StayCounter* clock = nullptr;
+    bool addNext = false;
+    StayCounter* added = nullptr;
+    int clockThen = 0; // the clock's stays with the one of the step the counter came in
+    void OnTriggerStay(Collider&) override
+    {
+        if (!addNext)
+            return;
+        addNext = false;
+        added = &GetGameObject().AddComponent<StayCounter>();
+        clockThen = clock->stays;
+    }
+};
+
+// After the frame's stays, destroys a component and adds a StayCounter: the next stay finds
+// as many components as the last one, the last of them new.
+class Swapper : public Component
+{
+public:
+    Component* victim = nullptr;
+    StayCounter* added = nullptr;
+    void LateUpdate() override
+    {
+        if (!victim)
+            return;
+        Destroy(*victim);
+        victim = nullptr;
+        added = &GetGameObject().AddComponent<StayCounter>();
+    }
+};
+
+// A body resting in a trigger zone: every listener on its object hears each stay, as the
+// object's components come, go, are switched off and on, and grow past a few listeners.
+TEST_F(PhysicsContactsTest, TriggerStaysReachEveryListenerAsTheObjectsComponentsChange)
+{
+    GameObject& zone = Box("zone", {0.0f, 0.0f, 0.0f}, Vector3(4.0f), 0.0f);
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject& box = GameObject::Create("box");
+    box.AddComponent<BoxCollider>(Vector3(1.0f));
+    box.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& quiet = box.AddComponent<Quiet>();
+    auto& clock = box.AddComponent<StayCounter>(); // hears every stay
+    auto& adder = box.AddComponent<StayAdder>();
+    adder.clock = &clock;
+    auto& swapper = box.AddComponent<Swapper>();
+    auto& alsoQuiet = box.AddComponent<Quiet>();
+    RunFrames(3);
+    ASSERT_GT(clock.stays, 0);
+
+    struct Counted
+    {
+        const StayCounter* counter;
+        int clockThen; // the clock's stays before its first
+    };
+    std::vector<Counted> counters;
+    auto addCounter = [&] { counters.push_back({&box.AddComponent<StayCounter>(), clock.stays}); };
+    auto expectAllHeard = [&](const char* after)
+    {
+        for (const Counted& c : counters)
+            EXPECT_EQ(c.counter->stays, clock.stays - c.clockThen) << after;
+    };
+
+    addCounter();
+    RunFrames(2);
+    expectAllHeard("a listener added");
+
+    adder.addNext = true;
+    RunFrames(2);
+    ASSERT_NE(adder.added, nullptr);
+    EXPECT_EQ(adder.added->stays, clock.stays - adder.clockThen + 1) << "added inside a stay";
+    counters.push_back({adder.added, adder.clockThen - 1});
+
+    auto& paused = box.AddComponent<StayCounter>();
+    paused.SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(paused.stays, 0);
+    paused.SetEnabled(true);
+    counters.push_back({&paused, clock.stays});
+    RunFrames(2);
+    expectAllHeard("a listener switched off and on");
+
+    Destroy(quiet); // gone at the end of the frame: the ones after it move up
+    RunFrames(3);
+    expectAllHeard("a component before them destroyed");
+
+    swapper.victim = &alsoQuiet;
+    RunFrames(1);
+    ASSERT_NE(swapper.added, nullptr);
+    counters.push_back({swapper.added, clock.stays});
+    RunFrames(3);
+    expectAllHeard("one destroyed and one added after the stays");
+
+    for (int i = 0; i < 7; ++i)
+        addCounter();
+    RunFrames(3);
+    expectAllHeard("many listeners");
+    EXPECT_GT(counters.back().counter->stays, 0);
+}
+
 } // namespace
