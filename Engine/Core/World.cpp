@@ -4,6 +4,7 @@
 #include "Engine/Core/Log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace Engine
@@ -471,19 +472,21 @@ void World::ReleaseGarbage()
 
 template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t idleBit, Hook hook)
 {
-    // A crowded frame's components do not fit in the cache: the ones a few places ahead are
-    // fetched while this one runs (their blocks stay allocated until the lists are compacted).
+    // A crowded frame's components do not fit in the cache: the first two lines of the one a
+    // few places ahead are fetched while this one runs (their blocks stay allocated until the
+    // lists are compacted; a null entry's fetch is harmless, as a prefetch never faults).
     constexpr size_t Ahead = 4;
     const size_t count = list.size();
+    const size_t lastFetching = count > Ahead ? count - Ahead : 0;
     bool holes = false;
     for (size_t i = 0; i < count; ++i)
     {
-        if (i + Ahead < count)
-            if (const Component* next = list[i + Ahead])
-            {
-                __builtin_prefetch(next);
-                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-            }
+        if (i < lastFetching)
+        {
+            const auto next = reinterpret_cast<std::uintptr_t>(list[i + Ahead]);
+            __builtin_prefetch(reinterpret_cast<const void*>(next));
+            __builtin_prefetch(reinterpret_cast<const void*>(next + 64));
+        }
         Component* c = list[i];
         // OnEnable ran and OnDisable has not: live, enabled and on an active object, read from
         // the component alone (its object's memory stays untouched).
