@@ -188,7 +188,8 @@ void Simulation::DeliverEvents()
         const ContactPair& pair = note.kind == ContactKind::Exit ? m_exits[note.pair] : m_pairs[note.pair];
         DeliverEvent({note.kind, pair, NoBody, NoBody, note.firstPoint, note.pointCount});
         // Exits of colliders removed by those callbacks, before the next event.
-        DeliverDeferredExits();
+        if (!m_deferredExits.empty())
+            DeliverDeferredExits();
     }
     m_delivering = false;
     ForgetDroppedPairs();
@@ -249,7 +250,6 @@ void Simulation::DeliverSide(const ContactView& event, bool sideA)
         return captured.Get();
     };
     Rigidbody* selfBody = bodyOf(self, sideA ? event.bodyA : event.bodyB);
-    Rigidbody* otherBody = bodyOf(other, sideA ? event.bodyB : event.bodyA);
     GameObject* selfObject = &self->GetGameObject();
     GameObject* bodyObject = selfBody ? &selfBody->GetGameObject() : nullptr;
     if (bodyObject == selfObject)
@@ -260,7 +260,13 @@ void Simulation::DeliverSide(const ContactView& event, bool sideA)
     {
         if (!other)
             return; // the other collider no longer exists: nothing to name
-        auto wants = [stay](const Component& c) { return !stay || c.ListensToTriggerStay(); };
+        if (stay)
+        {
+            DeliverTriggerStay(selfObject, *other);
+            DeliverTriggerStay(bodyObject, *other);
+            return;
+        }
+        auto wants = [](const Component&) { return true; }; // enter and exit reach every component
         auto call = [&](Component& c)
         {
             switch (event.kind)
@@ -276,18 +282,13 @@ void Simulation::DeliverSide(const ContactView& event, bool sideA)
                 break;
             }
         };
-        if (stay)
-        {
-            DeliverTriggerStay(selfObject, *other);
-            DeliverTriggerStay(bodyObject, *other);
-            return;
-        }
         ForEachReceiver(selfObject, wants, call);
         ForEachReceiver(bodyObject, wants, call);
         return;
     }
     if (stay && !AnyListensToCollisionStay(selfObject, bodyObject))
         return; // every step: skip the pair when nobody listens
+    Rigidbody* otherBody = bodyOf(other, sideA ? event.bodyB : event.bodyA);
 
     Collision& collision = m_collision;
     collision.collider = other;
