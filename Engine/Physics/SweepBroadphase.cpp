@@ -94,6 +94,7 @@ SweepBroadphase::SweepBroadphase()
     m_sorted.reserve(2048);
     m_boxes.reserve(2048);
     m_last.reserve(2048);
+    m_moved.reserve(2048);
     ReservePairs(m_pairs, 1024);
 }
 
@@ -242,24 +243,17 @@ void SweepBroadphase::PickAxis()
     if (best == m_axis || spread[best] < 1.5f * spread[m_axis])
         return;
     m_axis = best;
-    std::vector<size_t> order(m_sorted.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [this, axis = m_axis](size_t a, size_t b)
-              { return m_boxes[a].min[axis] < m_boxes[b].min[axis]; });
-    std::vector<Proxy*> sorted(order.size());
-    std::vector<Box> boxes(order.size());
-    std::vector<Box> last(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    std::sort(m_sorted.begin(), m_sorted.end(),
+              [axis = m_axis](const Proxy* a, const Proxy* b)
+              { return a->m_aabbMin[axis] < b->m_aabbMin[axis]; });
+    // The boxes follow their proxies, which still know their old slots; no allocation.
+    m_moved.assign(m_last.begin(), m_last.end());
+    for (size_t i = 0; i < m_sorted.size(); ++i)
     {
-        sorted[i] = m_sorted[order[i]];
-        boxes[i] = m_boxes[order[i]];
-        last[i] = m_last[order[i]];
+        const Proxy& proxy = *m_sorted[i];
+        m_boxes[i] = {proxy.m_aabbMin, proxy.m_aabbMax};
+        m_last[i] = m_moved[proxy.slot];
     }
-    std::copy(sorted.begin(), sorted.end(), m_sorted.begin());
-    std::copy(boxes.begin(), boxes.end(), m_boxes.begin());
-    std::copy(last.begin(), last.end(), m_last.begin());
     Place(0);
     m_unionKnown = false;
 }

@@ -58,6 +58,7 @@ private:
     std::vector<Proxy*> m_sorted;
     std::vector<Box> m_boxes; // as set now
     std::vector<Box> m_last;  // as at the last sweep; all NaN (meets nothing) for a new proxy
+    std::vector<Box> m_moved; // m_last while the boxes change places for a new axis
     int m_axis = 0;
     int m_nextId = 2;
     // The box around every proxy, worked out in the order of `m_sorted` at a sweep or when
