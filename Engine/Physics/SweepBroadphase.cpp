@@ -3,10 +3,11 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace Engine::PhysicsDetail
@@ -95,6 +96,7 @@ SweepBroadphase::SweepBroadphase()
     m_boxes.reserve(2048);
     m_last.reserve(2048);
     m_moved.reserve(2048);
+    m_moving.reserve(2048);
     ReservePairs(m_pairs, 1024);
 }
 
@@ -112,6 +114,21 @@ void SweepBroadphase::Widen(Box& bounds, const Box& box) noexcept
 #else
     bounds.min.setMin(box.min);
     bounds.max.setMax(box.max);
+#endif
+}
+
+bool SweepBroadphase::SamePlace(const Box& a, const Box& b) noexcept
+{
+#if defined(__SSE2__)
+    // The same bits on the three axes (the fourth lane is never read).
+    const __m128i low = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(a.min.m_floats)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(b.min.m_floats)));
+    const __m128i high = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(a.max.m_floats)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(b.max.m_floats)));
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(low, high))) & 7) == 7;
+#else
+    return std::memcmp(a.min.m_floats, b.min.m_floats, 3 * sizeof(float)) == 0 &&
+           std::memcmp(a.max.m_floats, b.max.m_floats, 3 * sizeof(float)) == 0;
 #endif
 }
 
@@ -297,27 +314,52 @@ void SweepBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher)
     }
     const int axis = m_axis;
     const size_t count = m_sorted.size();
+    // A pair can only have just come to overlap if one of its boxes moved: the row of a box
+    // left where it was looks only at the boxes that moved. A box whose low end is not a
+    // number counts as moved, so that such a row stops where a full row would.
+    m_moving.resize(count);
+    Box* const boxes = m_boxes.data();
+    Box* const last = m_last.data();
+    uint32_t* const moving = m_moving.data();
+    size_t movingCount = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        moving[movingCount] = static_cast<uint32_t>(k);
+        movingCount += !SamePlace(boxes[k], last[k]) || !(boxes[k].min[axis] == boxes[k].min[axis]) ? 1 : 0;
+    }
     if (count > 0)
-        m_union = m_boxes.front();
+        m_union = boxes[0];
+    const uint32_t* nextMoving = moving; // the first moved box after the row
+    const uint32_t* const endMoving = moving + movingCount;
     for (size_t i = 0; i < count; ++i)
     {
-        const Box& boxA = m_boxes[i];
-        const Box& lastA = m_last[i];
+        const Box& boxA = boxes[i];
+        const Box& lastA = last[i];
         const float reach = boxA.max[axis];
-        const Box* const end = m_boxes.data() + count;
-        for (const Box* boxB = &boxA + 1; boxB != end && boxB->min[axis] <= reach; ++boxB)
+        // Only boxes that have just come to overlap make a pair; the filter decides. The
+        // engine replaces a proxy whenever the filter's answer for it may change, and a new
+        // proxy's last box meets nothing.
+        auto meet = [&](size_t j)
         {
-            if (!OverlapAtOnce(boxA.min, boxA.max, boxB->min, boxB->max))
-                continue;
-            // Only boxes that have just come to overlap make a pair; the filter decides. The
-            // engine replaces a proxy whenever the filter's answer for it may change, and a
-            // new proxy's last box meets nothing.
-            const auto j = static_cast<size_t>(boxB - m_boxes.data());
-            if (!OverlapAtOnce(lastA.min, lastA.max, m_last[j].min, m_last[j].max))
+            if (!OverlapAtOnce(lastA.min, lastA.max, last[j].min, last[j].max))
                 m_pairs.addOverlappingPair(m_sorted[i], m_sorted[j]);
+        };
+        if (nextMoving != endMoving && *nextMoving == i)
+        {
+            ++nextMoving;
+            const Box* const end = boxes + count;
+            for (const Box* boxB = &boxA + 1; boxB != end && boxB->min[axis] <= reach; ++boxB)
+                if (OverlapAtOnce(boxA.min, boxA.max, boxB->min, boxB->max))
+                    meet(static_cast<size_t>(boxB - boxes));
+        }
+        else
+        {
+            for (const uint32_t* j = nextMoving; j != endMoving && boxes[*j].min[axis] <= reach; ++j)
+                if (OverlapAtOnce(boxA.min, boxA.max, boxes[*j].min, boxes[*j].max))
+                    meet(*j);
         }
         // Later rows read only the last boxes after their own.
-        m_last[i] = boxA;
+        last[i] = boxA;
         Widen(m_union, boxA);
     }
     m_unionKnown = true;

@@ -8,6 +8,7 @@
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,9 +57,10 @@ private:
     // goes into its place at once), with their boxes beside them in the same order, so that a
     // sweep reads boxes in a row instead of through every proxy. Each proxy knows its slot.
     std::vector<Proxy*> m_sorted;
-    std::vector<Box> m_boxes; // as set now
-    std::vector<Box> m_last;  // as at the last sweep; all NaN (meets nothing) for a new proxy
-    std::vector<Box> m_moved; // m_last while the boxes change places for a new axis
+    std::vector<Box> m_boxes;       // as set now
+    std::vector<Box> m_last;        // as at the last sweep; all NaN (meets nothing) for a new proxy
+    std::vector<Box> m_moved;       // m_last while the boxes change places for a new axis
+    std::vector<uint32_t> m_moving; // at a sweep, the slots of the boxes moved since the last
     int m_axis = 0;
     int m_nextId = 2;
     // The box around every proxy, worked out in the order of `m_sorted` at a sweep or when
@@ -70,6 +72,7 @@ private:
     void SortAlongAxis();
     void Place(size_t from); // renumbers the slots from `from` on
     static void Widen(Box& bounds, const Box& box) noexcept;
+    [[nodiscard]] static bool SamePlace(const Box& a, const Box& b) noexcept;
 };
 
 } // namespace Engine::PhysicsDetail

@@ -103,6 +103,54 @@ TEST_F(SweepBroadphaseTest, PairsAreExactlyTheOverlappingBoxesWhileBoxesMoveCome
     EXPECT_EQ(broadphase.ProxyCount(), static_cast<int>(boxes.size()));
 }
 
+// Only some boxes move each step (a sweep looks at pairs of two boxes left in place no
+// more), and now and then a box comes in against one that stays: after every sweep the pairs
+// must still be exactly the overlapping boxes.
+TEST_F(SweepBroadphaseTest, PairsStayExactWhileOnlySomeBoxesMove)
+{
+    struct Case
+    {
+        const char* name;
+        size_t every; // the boxes that move: every n-th, starting with a step's own offset
+    };
+    for (const Case c : {Case{"every box", 1}, Case{"every third box", 3}, Case{"one box in forty", 40}})
+    {
+        SweepBroadphase fresh;
+        std::vector<Box> crowd;
+        auto add = [&](const btVector3& low, const btVector3& high)
+        {
+            Box box{low, high};
+            box.proxy = fresh.createProxy(low, high, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr);
+            crowd.push_back(box);
+        };
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (int i = 0; i < 40; ++i)
+        {
+            const btVector3 centre(8.0f * unit(random), 0.0f, 8.0f * unit(random));
+            add(centre - btVector3(1.0f, 1.0f, 1.0f), centre + btVector3(1.0f, 1.0f, 1.0f));
+        }
+        for (size_t step = 0; step < 120; ++step)
+        {
+            for (size_t i = step % c.every; i < crowd.size(); i += c.every)
+            {
+                const btVector3 by(0.4f * unit(random), 0.0f, 0.4f * unit(random));
+                crowd[i].low += by;
+                crowd[i].high += by;
+                fresh.setAabb(crowd[i].proxy, crowd[i].low, crowd[i].high, nullptr);
+            }
+            if (step % 30 == 29) // against the face of a box that may stay where it is
+            {
+                const Box& still = crowd[(step / 30) % crowd.size()];
+                add({still.high.x(), still.low.y(), still.low.z()},
+                    {still.high.x() + 1.0f, still.high.y(), still.high.z()});
+            }
+            fresh.calculateOverlappingPairs(nullptr);
+            ASSERT_EQ(CachedPairs(fresh), BruteForcePairs(crowd)) << c.name << ", step " << step;
+        }
+    }
+}
+
 // A new broadphase starts with no pairs but with room for a crowded match's, taken by adding
 // and removing stand-ins: a crowd of 780 pairs then fits without the list growing, and the
 // pair cache's lookup still finds each pair.
