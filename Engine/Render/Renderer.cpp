@@ -350,6 +350,8 @@ Renderer::Renderer(World& world) : m_world(world)
     m_dynamicRuns.reserve(256);
     m_pointVertices.reserve(4096);
     m_visibleIndices.reserve(32768); // the match's sea: 18,000
+    m_parentKeys.assign(PARENT_SLOTS, nullptr);
+    m_parentMatrices.resize(PARENT_SLOTS);
     m_linePoints.reserve(256);
 }
 
@@ -494,6 +496,9 @@ void Renderer::DrawCamera(Camera& camera)
     DrawLines(camera, viewProjection);
     DrawBatches(viewProjection, true);
     DrawParticles(camera, viewProjection);
+    // And the particles (thousands of blended dots), while the interface is set up.
+    if (GraphicsDevice::IsSoftware())
+        glFlush();
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -504,10 +509,44 @@ void Renderer::DrawCamera(Camera& camera)
 
 // ---- Mesh batches
 
+// Transform::LocalToWorldMatrix's products, in its order (the same bits), with the parents'
+// matrices kept for the camera: each ship's parts walked up through its hull again and again.
+Matrix4 Renderer::ModelMatrix(const Transform& transform)
+{
+    const Matrix4 local = glm::translate(Matrix4(1.0f), transform.LocalPosition()) *
+                          glm::mat4_cast(transform.LocalRotation()) *
+                          glm::scale(Matrix4(1.0f), transform.LocalScale());
+    return transform.Parent() ? ParentWorldMatrix(*transform.Parent()) * local : local;
+}
+
+const Matrix4& Renderer::ParentWorldMatrix(const Transform& parent)
+{
+    size_t slot = (reinterpret_cast<uintptr_t>(&parent) >> 4) * 0x9E3779B97F4A7C15ull >> 52; // 12 bits
+    while (m_parentKeys[slot] && m_parentKeys[slot] != &parent)
+        slot = (slot + 1) & (PARENT_SLOTS - 1);
+    if (m_parentKeys[slot])
+        return m_parentMatrices[slot];
+    const Matrix4 world = ModelMatrix(parent); // its own parents kept on the way
+    if (m_parentsKept * 2 >= PARENT_SLOTS)     // half full: keep probes short, compute the rest
+    {
+        m_unkeptParent = world;
+        return m_unkeptParent;
+    }
+    // The recursion may have filled this slot meanwhile: probe again.
+    while (m_parentKeys[slot] && m_parentKeys[slot] != &parent)
+        slot = (slot + 1) & (PARENT_SLOTS - 1);
+    m_parentKeys[slot] = &parent;
+    m_parentMatrices[slot] = world;
+    ++m_parentsKept;
+    return m_parentMatrices[slot];
+}
+
 void Renderer::CollectBatches(const Camera& camera)
 {
     m_items.clear();
     m_itemInstances.clear();
+    std::fill(m_parentKeys.begin(), m_parentKeys.end(), nullptr);
+    m_parentsKept = 0;
     const LayerMask mask = camera.CullingMask();
     const Matrix4 projection = camera.ProjectionMatrix();
     const Matrix4 viewProjection = projection * camera.WorldToCameraMatrix();
@@ -517,7 +556,7 @@ void Renderer::CollectBatches(const Camera& camera)
         if (!renderer->GetMesh() || !renderer->IsVisible() || !renderer->IsActiveAndEnabled() ||
             !mask.Contains(renderer->GetGameObject().Layer()))
             continue;
-        const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
+        const Matrix4 model = ModelMatrix(renderer->GetTransform());
         Mesh* mesh = renderer->LowDetailMesh()
                          ? renderer->MeshToDraw(
                                model, PixelsPerUnit(viewProjection, halfHeightScale, Vector3(model[3])))

@@ -31,6 +31,7 @@ class MeshRenderer;
 class ParticleSystem;
 class ShaderProgram;
 class Texture;
+class Transform;
 
 struct RenderStats
 {
@@ -121,6 +122,8 @@ private:
     void DrawCamera(Camera& camera);
     void CollectBatches(const Camera& camera);
     void DrawBatches(const Matrix4& viewProjection, bool transparent);
+    [[nodiscard]] Matrix4 ModelMatrix(const Transform& transform);
+    [[nodiscard]] const Matrix4& ParentWorldMatrix(const Transform& parent);
     bool LeaveOutHiddenClusters(const Mesh& mesh, const Matrix4& viewProjection, const InstanceData& instance,
                                 float rise);
     void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
@@ -146,10 +149,17 @@ private:
     bool m_drawingOverlays = false;
     int m_nextOverlayId = 1;
 
-    std::vector<BatchItem> m_items;               // reused each camera
-    std::vector<InstanceData> m_itemInstances;    // by BatchItem::order
-    std::vector<InstanceData> m_instanceData;     // in the sorted items' order, as uploaded
-    std::vector<uint32_t> m_visibleIndices;       // a mesh's clusters in view (see MeshCluster)
+    std::vector<BatchItem> m_items;            // reused each camera
+    std::vector<InstanceData> m_itemInstances; // by BatchItem::order
+    std::vector<InstanceData> m_instanceData;  // in the sorted items' order, as uploaded
+    std::vector<uint32_t> m_visibleIndices;    // a mesh's clusters in view (see MeshCluster)
+    // This camera's world matrices of the drawn renderers' parents (a ship's parts share their
+    // hull's), by open addressing on the transform's address; a full table computes the rest.
+    static constexpr size_t PARENT_SLOTS = 4096;
+    std::vector<const Transform*> m_parentKeys;
+    std::vector<Matrix4> m_parentMatrices;
+    size_t m_parentsKept = 0;
+    Matrix4 m_unkeptParent{1.0f};                 // the answer for a parent past the table's room
     std::vector<DynamicVertex> m_dynamicVertices; // triangles, three vertices each
     size_t m_dynamicCount = 0;                    // vertices of m_dynamicVertices in use
     std::vector<DynamicRun> m_dynamicRuns;

@@ -626,6 +626,46 @@ TEST_F(RendererTest, AFlatShadedMeshDrawsWhatItsFacesWithCornersOfTheirOwnDraw)
     EXPECT_LT(flat->Positions().size(), own->Positions().size() / 2);
 }
 
+// A renderer draws where its parents put it this frame: the renderer keeps each frame's
+// parents' matrices, also with more parents than it keeps (thousands of ships' parts, here
+// out of view), and forgets them for the next frame. One ship's parents are kept, the other's
+// come after the room is full.
+TEST_F(RendererTest, RenderersDrawWhereTheirParentsAreThisFrame)
+{
+    Camera& camera = MakeCamera({0, 10, -0.01f}, {0, 0, 0});
+    auto red = std::make_shared<Material>(ShaderKind::Unlit, RED);
+    GameObject& fleet = GameObject::Create("Fleet");
+    const auto addShip = [&](float x)
+    {
+        GameObject& ship = GameObject::Create("Ship", &fleet.GetTransform());
+        ship.GetTransform().SetLocalPosition({x, 0, 0});
+        ship.GetTransform().SetLocalScale({2, 2, 2});
+        MeshRenderer& part = Place(Primitives::Box({0.5f, 0.5f, 0.5f}), red, Vectors::Zero);
+        part.GetTransform().SetParent(&ship.GetTransform(), false);
+        part.GetTransform().SetLocalPosition({0, 0, 1}); // at fleet + (x, 0, 2) in the world
+    };
+    addShip(-2.0f);
+    auto grey = std::make_shared<Material>(ShaderKind::Unlit, Color{0.5f, 0.5f, 0.5f, 1.0f});
+    for (int i = 0; i < 2500; ++i) // above the camera
+    {
+        GameObject& parent = GameObject::Create("Parent");
+        parent.GetTransform().SetPosition({static_cast<float>(i % 50), 20.0f, static_cast<float>(i / 50)});
+        Place(Primitives::Box(), grey, Vectors::Zero).GetTransform().SetParent(&parent.GetTransform(), false);
+    }
+    addShip(2.0f);
+    for (const Vector3& fleetAt : {Vector3(0, 0, 0), Vector3(1, 0, -3), Vector3(-1, 0, 0)})
+    {
+        fleet.GetTransform().SetPosition(fleetAt);
+        Draw();
+        for (const float x : {-2.0f, 2.0f})
+        {
+            const Vector3 partAt = fleetAt + Vector3(x, 0, 2);
+            EXPECT_TRUE(AtWorld(camera, partAt).Reddish()) << "at " << partAt.x << ", " << partAt.z;
+            EXPECT_TRUE(AtWorld(camera, partAt + Vector3(0, 0, 1.5f)).Near(SKY)) << "only there";
+        }
+    }
+}
+
 TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports)
 {
     Camera& left = MakeCamera({0, 0, -5}, {0, 0, 0});
