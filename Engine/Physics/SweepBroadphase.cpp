@@ -280,25 +280,32 @@ void SweepBroadphase::SortAlongAxis()
 {
     const int axis = m_axis;
     const size_t count = m_sorted.size();
+    Box* const boxes = m_boxes.data();
+    float previous = count > 0 ? boxes[0].min[axis] : 0.0f; // the low end before box i
     for (size_t i = 1; i < count; ++i)
     {
-        const float low = m_boxes[i].min[axis];
-        if (!(m_boxes[i - 1].min[axis] > low))
+        const float low = boxes[i].min[axis];
+        if (!(previous > low))
+        {
+            previous = low;
             continue;
+        }
         Proxy* moving = m_sorted[i];
-        const Box box = m_boxes[i];
+        const Box box = boxes[i];
         const Box last = m_last[i];
         size_t j = i;
-        for (; j > 0 && m_boxes[j - 1].min[axis] > low; --j)
+        for (; j > 0 && boxes[j - 1].min[axis] > low; --j)
         {
             m_sorted[j] = m_sorted[j - 1];
-            m_boxes[j] = m_boxes[j - 1];
+            boxes[j] = boxes[j - 1];
             m_last[j] = m_last[j - 1];
+            m_sorted[j]->slot = j;
         }
         m_sorted[j] = moving;
-        m_boxes[j] = box;
+        boxes[j] = box;
         m_last[j] = last;
-        Place(j);
+        moving->slot = j;
+        previous = boxes[i].min[axis];
         m_unionKnown = false;
     }
 }
