@@ -277,6 +277,10 @@ public:
 
 protected:
     void createPredictiveContacts(btScalar) override {}
+    // Bullet's own step of every simulated body less its damping, which engine bodies leave at
+    // zero (the step applies the engine's drag): Bullet would scale both velocities by
+    // powf(1 - 0, dt) = 1 exactly, at the cost of two powf calls a body.
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 class Simulation

@@ -314,6 +314,21 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep)
     }
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
+{
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject())
+            continue;
+        // The engine never turns on Bullet's additional damping; a body given damping of its
+        // own still takes it.
+        if (body->getLinearDamping() != 0.0f || body->getAngularDamping() != 0.0f)
+            body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
                                                        const btCollisionObjectWrapper* body1Wrap,
                                                        btPersistentManifold* sharedManifold,

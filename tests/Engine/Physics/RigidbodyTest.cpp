@@ -280,6 +280,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceOp::AccelerationAt, ForceOp::Central}}),
     [](const ::testing::TestParamInfo<ForceSumCase>& info) { return std::string(info.param.name); });
 
+// The step leaves out Bullet's damping of bodies that have none (it would scale by exactly 1);
+// one given Bullet damping still takes it, and every body's bounds still cover its foreseen move.
+TEST_F(RigidbodyDynamicsTest, OnlyABodyWithBulletDampingIsDampedByBullet)
+{
+    Rigidbody& plain = FreeBody("plain", 1.0f);
+    Rigidbody& damped = FreeBody("damped", 1.0f, {5.0f, 10.0f, 0.0f});
+    damped.State()->body->setDamping(0.5f, 0.25f);
+    const Vector3 velocity(3.0f, -1.5f, 0.7f);
+    const Vector3 spin(0.4f, 2.0f, -1.0f);
+    for (Rigidbody* body : {&plain, &damped})
+    {
+        body->SetVelocity(velocity);
+        body->SetAngularVelocity(spin);
+    }
+    const Vector3 start = damped.Position();
+    RunFrames(1);
+    const float dt = World().GetTime().fixedDeltaTime;
+    EXPECT_EQ(plain.Velocity(), velocity);
+    EXPECT_EQ(plain.AngularVelocity(), spin);
+    EXPECT_EQ(damped.Velocity(), velocity * std::pow(0.5f, dt));
+    EXPECT_EQ(damped.AngularVelocity(), spin * std::pow(0.75f, dt));
+    EXPECT_NEAR(glm::length(damped.Position() - start - damped.Velocity() * dt), 0.0f, 1e-5f);
+    // The step's bounds cover where the body was and where it was foreseen to go.
+    const btBroadphaseProxy& proxy = *plain.State()->body->getBroadphaseHandle();
+    EXPECT_LE(proxy.m_aabbMin.x(), 0.0f - 0.5f);
+    EXPECT_GE(proxy.m_aabbMax.x(), plain.Position().x + 0.5f);
+    EXPECT_GT(plain.Position().x, 0.05f);
+}
+
 TEST_F(RigidbodyDynamicsTest, KinematicBodyFollowsItsTransformAndSwitchesAtRunTime)
 {
     GameObject& object = Box("mover", {0.0f, 10.0f, 0.0f});
