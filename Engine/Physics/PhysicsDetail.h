@@ -274,6 +274,9 @@ public:
     // A kinematic body left where it was has no velocity: Bullet would derive a small spurious
     // spin from the rounding of its unchanged rotation, at some cost, every step.
     void saveKinematicState(btScalar timeStep) override;
+    // Bullet's gravity less the adding of a zero one (a ship's own gravity is a force of its
+    // script): a body's force sum is never -0, so adding zero changes none of its bits.
+    void applyGravity() override;
 
 protected:
     void createPredictiveContacts(btScalar) override {}

@@ -329,6 +329,16 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
     }
 }
 
+void DynamicsWorld::applyGravity()
+{
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isActive() && !body->getGravity().isZero())
+            body->applyGravity();
+    }
+}
+
 btCollisionAlgorithm* TriggerDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
                                                        const btCollisionObjectWrapper* body1Wrap,
                                                        btPersistentManifold* sharedManifold,
