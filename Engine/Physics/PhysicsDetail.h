@@ -277,6 +277,9 @@ public:
     // Bullet's gravity less the adding of a zero one (a ship's own gravity is a force of its
     // script): a body's force sum is never -0, so adding zero changes none of its bits.
     void applyGravity() override;
+    // Engine bodies have no motion state (the step writes their poses out itself): Bullet's
+    // walk over every body to find one has nothing to do.
+    void synchronizeMotionStates() override {}
 
 protected:
     void createPredictiveContacts(btScalar) override {}
