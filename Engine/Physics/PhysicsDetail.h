@@ -287,6 +287,9 @@ protected:
     // zero (the step applies the engine's drag): Bullet would scale both velocities by
     // powf(1 - 0, dt) = 1 exactly, at the cost of two powf calls a body.
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Bullet's sleep bookkeeping leaves a body that may not sleep as it is: it runs only when
+    // some body may (game bodies never sleep).
+    void updateActivationState(btScalar timeStep) override;
 };
 
 class Simulation

@@ -329,6 +329,16 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
     }
 }
 
+void DynamicsWorld::updateActivationState(btScalar timeStep)
+{
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION)
+        {
+            btDiscreteDynamicsWorld::updateActivationState(timeStep);
+            return;
+        }
+}
+
 void DynamicsWorld::applyGravity()
 {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
