@@ -26,7 +26,52 @@ protected:
     void createPredictiveContacts(btScalar) override {}
 };
 
-template <class Broadphase = Engine::PhysicsDetail::SweepBroadphase> struct EngineLikeBullet
+// NoContinuousWorld plus the shortcuts the engine's world takes past Bullet's own step, each
+// leaving every bit as it was: no damping of bodies without any (powf(1, dt) = 1), no adding of
+// a zero gravity, no walk for motion states nobody has, no sleep bookkeeping for bodies that
+// may not sleep. A baseline with them shows what is left of the engine's own overhead.
+class ShortcutWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void synchronizeMotionStates() override {}
+    void applyGravity() override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && !body->getGravity().isZero())
+                body->applyGravity();
+        }
+    }
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject())
+                continue;
+            if (body->getLinearDamping() != 0.0f || body->getAngularDamping() != 0.0f)
+                body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+    void updateActivationState(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getActivationState() != DISABLE_DEACTIVATION)
+            {
+                btDiscreteDynamicsWorld::updateActivationState(timeStep);
+                return;
+            }
+    }
+};
+
+template <class Broadphase = Engine::PhysicsDetail::SweepBroadphase, class World = NoContinuousWorld>
+struct EngineLikeBullet
 {
     static constexpr float FRICTION = 0.6f; // what Engine/Physics gives every body
 
@@ -34,7 +79,7 @@ template <class Broadphase = Engine::PhysicsDetail::SweepBroadphase> struct Engi
     btCollisionDispatcher dispatcher{&configuration};
     Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    NoContinuousWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    World world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<std::unique_ptr<btCollisionObject>> fixed;
 

@@ -1,7 +1,9 @@
 // Cost of one fixed step of a sea full of floating, sailing ships: the whole engine frame
 // (components and physics, one fixed step) beside Bullet stepping the same bodies alone.
 // Bullet is set up as the engine sets it up and given the same hulls and forces; the engine's
-// share is printed beside it per ship count; the goal is at most 1.20.
+// share is printed beside it per ship count; the goal is at most 1.20. A second figure holds
+// the engine against that Bullet with the shortcuts the engine's world takes past Bullet's own
+// step (Bench::ShortcutWorld), so that what is left of the engine's own overhead shows.
 
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Rigidbody.h"
@@ -99,7 +101,7 @@ void BM_EngineBodiesOnly(benchmark::State& state)
 // state with its hysteresis, the drag it picks, the falling switch, buoyancy at the marker,
 // thrust ahead while afloat, the drags after the step, and each frame the too-far and
 // under-water checks.
-template <class Broadphase> struct BareSea
+template <class Broadphase, class World = Bench::NoContinuousWorld> struct BareSea
 {
     // What the skiff's scripts keep between steps.
     struct Ship
@@ -121,7 +123,7 @@ template <class Broadphase> struct BareSea
     Game::ShipTemplates::HullSpec hull = Game::ShipTemplates::Hulls()[0]; // the skiff
     Game::ShipTemplates::FloatTuning tuning;
     Game::SimulationSeaConfig sea = WideSea();
-    Bench::EngineLikeBullet<Broadphase> bullet;
+    Bench::EngineLikeBullet<Broadphase, World> bullet;
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     std::vector<Ship> ships;
     btVector3 keel{0.0f, -hull.size.y* tuning.keelDepth, 0.0f};
@@ -230,10 +232,11 @@ template <class Broadphase> struct BareSea
     }
 };
 
-template <class Broadphase> void BM_BulletAlone(benchmark::State& state)
+template <class Broadphase, class World = Bench::NoContinuousWorld>
+void BM_BulletAlone(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    BareSea<Broadphase> sea(count);
+    BareSea<Broadphase, World> sea(count);
     for (int i = 0; i < SETTLE_FRAMES; ++i)
         sea.Step();
     for (auto _ : state)
@@ -249,12 +252,18 @@ BENCHMARK_TEMPLATE(BM_BulletAlone, Engine::PhysicsDetail::SweepBroadphase)
     ->Arg(400)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_BulletAlone, btDbvtBroadphase)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+// Also with the shortcuts the engine's world takes past Bullet's step (see ShortcutWorld).
+BENCHMARK_TEMPLATE(BM_BulletAlone, Engine::PhysicsDetail::SweepBroadphase, Bench::ShortcutWorld)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table, then for each ship count the min / median / max of each kind's
 // runs (repetitions) and the engine-to-Bullet ratio of the medians.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
+    static constexpr const char* ShortcutKind = "Bullet as the engine with its world's shortcuts";
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -268,6 +277,8 @@ public:
                                : name.rfind("BM_EngineBodiesOnly", 0) == 0 ? "engine bodies only"
                                : name.find("btDbvtBroadphase") != std::string::npos
                                    ? "Bullet as the engine, Bullet's tree broadphase"
+                               : name.find("ShortcutWorld") != std::string::npos
+                                   ? ShortcutKind
                                    : "Bullet as the engine sets it up";
             m_samples[ships][kind].push_back(run.GetAdjustedRealTime());
         }
@@ -291,6 +302,11 @@ public:
                     "ships {}: engine step / Bullet as the engine sets it up = {:.2f} "
                     "(medians; goal <= 1.20)\n",
                     ships, Median(engine->second) / Median(bullet->second));
+            const auto shortcut = kinds.find(ShortcutKind);
+            if (engine != kinds.end() && shortcut != kinds.end())
+                GetOutputStream() << fmt::format("ships {}: engine step / {} = {:.2f} (medians)\n", ships,
+                                                 ShortcutKind,
+                                                 Median(engine->second) / Median(shortcut->second));
         }
     }
 
