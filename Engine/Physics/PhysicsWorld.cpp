@@ -382,6 +382,7 @@ Simulation::Simulation(World& world)
     m_touches.reserve(1024);
     m_pairs.reserve(1024);
     m_nextPairs.reserve(1024);
+    m_exits.reserve(1024); // a step may part every pair
     m_events.reserve(512);
     m_points.reserve(2048);
     m_deferredExits.reserve(64);
