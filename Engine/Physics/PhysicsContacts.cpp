@@ -362,7 +362,8 @@ void Simulation::DeliverTriggerStay(GameObject* object, Collider& other)
     const ComponentList& components = object->Components();
     if (components.empty())
         return;
-    StayListeners* slot = StayListenersOf(object);
+    // A walk inside another's callbacks (none today) leaves the slots to the outer one.
+    StayListeners* slot = m_stayListenersInUse ? nullptr : StayListenersOf(object);
     if (!slot)
     {
         ForEachReceiver(object, wants, call);
@@ -388,7 +389,7 @@ void Simulation::DeliverTriggerStay(GameObject* object, Collider& other)
                 ++known.count;
             }
     }
-    if (m_stayListenersInUse || known.count > StayListeners::MaxListeners)
+    if (known.count > StayListeners::MaxListeners)
     {
         // Components that never had a stay count as listeners until their first: look again
         // next time.
