@@ -496,9 +496,6 @@ void Renderer::DrawCamera(Camera& camera)
     DrawLines(camera, viewProjection);
     DrawBatches(viewProjection, true);
     DrawParticles(camera, viewProjection);
-    // And the particles (thousands of blended dots), while the interface is set up.
-    if (GraphicsDevice::IsSoftware())
-        glFlush();
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
