@@ -12,11 +12,6 @@ namespace Engine
 namespace
 {
 constexpr float STANDARD_GRAVITY = 9.81f; // world units/s^2
-
-Color LerpColor(const Color& a, const Color& b, float t) noexcept
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
 } // namespace
 
 void ParticleSystem::Awake()
@@ -170,17 +165,6 @@ void ParticleSystem::Simulate(float seconds)
     std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!m_emitting && m_particles.empty())
         m_playing = false;
-}
-
-Color ParticleSystem::ColorOf(const Particle& particle) const noexcept
-{
-    return LerpColor(m_settings.colorAtStart, m_settings.colorAtEnd,
-                     Clamp01(particle.age / particle.lifetime));
-}
-
-float ParticleSystem::SizeOf(const Particle& particle) const noexcept
-{
-    return particle.size * Lerp(1.0f, m_settings.sizeAtEnd, particle.age / particle.lifetime);
 }
 
 } // namespace Engine

@@ -94,8 +94,18 @@ public:
     [[nodiscard]] int ParticleCount() const noexcept { return static_cast<int>(m_particles.size()); }
     [[nodiscard]] std::span<const Particle> Particles() const noexcept { return m_particles; }
     // Colour and size of a particle now, from its age.
-    [[nodiscard]] Color ColorOf(const Particle& particle) const noexcept;
-    [[nodiscard]] float SizeOf(const Particle& particle) const noexcept;
+    // Inline: the renderer asks both of every particle each frame.
+    [[nodiscard]] Color ColorOf(const Particle& particle) const noexcept
+    {
+        const float t = Clamp01(particle.age / particle.lifetime);
+        const Color& a = m_settings.colorAtStart;
+        const Color& b = m_settings.colorAtEnd;
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    }
+    [[nodiscard]] float SizeOf(const Particle& particle) const noexcept
+    {
+        return particle.size * Lerp(1.0f, m_settings.sizeAtEnd, particle.age / particle.lifetime);
+    }
 
 private:
     void EmitOne();

@@ -51,8 +51,13 @@ InstanceData InstanceData::From(const Matrix4& model, const Color& color) noexce
 
 uint32_t DynamicVertex::Pack(const Color& color) noexcept
 {
+    // lround's answer for the range, without its library call: x - floor(x) is exact there.
     const auto byte = [](float v)
-    { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    {
+        const float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+        const float whole = std::floor(x);
+        return static_cast<uint32_t>(whole) + (x - whole >= 0.5f ? 1u : 0u);
+    };
     const uint8_t bytes[4] = {static_cast<uint8_t>(byte(color.r)), static_cast<uint8_t>(byte(color.g)),
                               static_cast<uint8_t>(byte(color.b)), static_cast<uint8_t>(byte(color.a))};
     uint32_t packed = 0;

@@ -200,7 +200,7 @@ layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv; // x: the dot's diameter in world units
 uniform mat4 u_viewProjection;
 uniform float u_pixelsPerUnit; // on screen, where w = 1
-out vec4 v_color;
+flat out vec4 v_color; // one vertex: the same all over, and software GL sets it up as a constant
 void main()
 {
     v_color = a_color;
@@ -210,7 +210,7 @@ void main()
 )";
 
 const char* POINT_FRAGMENT = R"(
-in vec4 v_color;
+flat in vec4 v_color;
 out vec4 o_color;
 void main()
 {
