@@ -374,7 +374,7 @@ btTransform Simulation::BodyFrame(const BodyState& body)
 void Simulation::FollowCarrier(BodyState& passenger)
 {
     const btRigidBody& carrier = *passenger.carrier->body;
-    const btTransform pose = carrier.getWorldTransform() * passenger.carriedFrame;
+    const btTransform pose = Compose(carrier.getWorldTransform(), passenger.carriedFrame);
     btRigidBody& body = *passenger.body;
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -399,7 +399,7 @@ void Simulation::UpdateTriggerObjects(BodyState& body, bool refreshBounds)
 {
     for (ShapeState* shape : body.triggers)
     {
-        shape->object->setWorldTransform(body.body->getWorldTransform() * shape->local);
+        shape->object->setWorldTransform(Compose(body.body->getWorldTransform(), shape->local));
         if (refreshBounds && shape->object->getBroadphaseHandle())
             m_dynamics.updateSingleAabb(shape->object.get());
     }

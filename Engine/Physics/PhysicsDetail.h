@@ -17,6 +17,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -72,6 +76,48 @@ inline constexpr size_t MaxPoseDepth = 16; // deeper hierarchies take Transform'
 // up the same way.)
 inline constexpr int SolverIterations = 6;
 [[nodiscard]] WorldPose PoseOf(const Transform& transform) noexcept;
+
+// `a * b` as this Bullet build works it out (scalar: each element the same sum of the same
+// products in the same order, so the same bits), four lanes at a time. Triggers and
+// passengers are placed by such a product every step.
+[[nodiscard]] inline btTransform Compose(const btTransform& a, const btTransform& b) noexcept
+{
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+    static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float));
+    const auto load = [](const btVector3& v) { return _mm_loadu_ps(static_cast<const btScalar*>(v)); };
+    const auto splat = [](float f) { return _mm_set1_ps(f); };
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)); // Bullet's fourth lane is 0
+    const btMatrix3x3& m = a.getBasis();
+    const btMatrix3x3& n = b.getBasis();
+    const __m128 n0 = load(n[0]);
+    const __m128 n1 = load(n[1]);
+    const __m128 n2 = load(n[2]);
+    btTransform out;
+    for (int i = 0; i < 3; ++i)
+    {
+        // Row i: element j is n[0][j] * m[i].x + n[1][j] * m[i].y + n[2][j] * m[i].z.
+        const btVector3& r = m[i];
+        const __m128 row = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, splat(r.x())), _mm_mul_ps(n1, splat(r.y()))),
+                                      _mm_mul_ps(n2, splat(r.z())));
+        _mm_storeu_ps(static_cast<btScalar*>(out.getBasis()[i]), _mm_and_ps(row, xyz));
+    }
+    // The origin: element j is b's origin dotted with m[j], plus a's origin; by m's columns.
+    __m128 c0 = load(m[0]);
+    __m128 c1 = load(m[1]);
+    __m128 c2 = load(m[2]);
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const btVector3& x = b.getOrigin();
+    const __m128 origin =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(splat(x.x()), c0), _mm_mul_ps(splat(x.y()), c1)),
+                              _mm_mul_ps(splat(x.z()), c2)),
+                   load(a.getOrigin()));
+    _mm_storeu_ps(static_cast<btScalar*>(out.getOrigin()), _mm_and_ps(origin, xyz));
+    return out;
+#else
+    return a * b;
+#endif
+}
 
 // ---- States
 

@@ -1,0 +1,79 @@
+#include "Engine/Physics/PhysicsDetail.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+using Engine::PhysicsDetail::Compose;
+
+namespace
+{
+
+// Every lane of a Bullet vector, the unused fourth included: Bullet keeps it at zero.
+void ExpectSameLanes(const btVector3& actual, const btVector3& expected, const char* what, int row)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(std::bit_cast<uint32_t>(actual.m_floats[lane]),
+                  std::bit_cast<uint32_t>(expected.m_floats[lane]))
+            << what << " " << row << ", lane " << lane << ": " << actual.m_floats[lane] << " vs "
+            << expected.m_floats[lane];
+}
+
+// Compose must give Bullet's own product bit for bit: a trigger or passenger placed by either
+// must be where the other would put it, or a replayed match would not be the one played.
+void ExpectBulletsProduct(const btTransform& a, const btTransform& b)
+{
+    const btTransform expected = a * b;
+    const btTransform actual = Compose(a, b);
+    for (int row = 0; row < 3; ++row)
+        ExpectSameLanes(actual.getBasis()[row], expected.getBasis()[row], "basis row", row);
+    ExpectSameLanes(actual.getOrigin(), expected.getOrigin(), "origin", 0);
+}
+
+btTransform Pose(const btQuaternion& rotation, const btVector3& origin)
+{
+    return btTransform(rotation, origin);
+}
+
+TEST(PhysicsDetailTest, ComposeIsBulletsProductBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    btTransform sheared;
+    sheared.setBasis(btMatrix3x3(2.0f, -0.5f, 1e-3f, 0.0f, -0.0f, 3.0f, 1e30f, -7.0f, 0.25f));
+    sheared.setOrigin(btVector3(1e-38f, -4.0f, 9.5f));
+    btTransform huge;
+    huge.setBasis(btMatrix3x3(inf, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    huge.setOrigin(btVector3(0.0f, inf, tiny));
+    const std::vector<btTransform> poses = {
+        btTransform::getIdentity(),
+        Pose(btQuaternion(btVector3(0, 1, 0), 3.14159265f), btVector3(-0.0f, 0.0f, -0.0f)), // a half turn
+        Pose(btQuaternion(btVector3(0.3f, 1.0f, -0.4f), 0.7f), btVector3(120.5f, -3.25f, 88.0f)),
+        Pose(btQuaternion(btVector3(-1.0f, 1e-3f, 0.2f), -2.9f), btVector3(tiny, -tiny, 1e-30f)),
+        sheared, // not a rotation: every product counts
+        huge,    // infinities make NaNs wherever a lane multiplies one by zero
+    };
+    for (const btTransform& a : poses)
+        for (const btTransform& b : poses)
+            ExpectBulletsProduct(a, b);
+
+    // Everyday poses (a ship and its trigger, a hull and its passenger), where any change of
+    // order or grouping shows in the last bits.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> reach(-500.0f, 500.0f);
+    const auto randomPose = [&]
+    {
+        const btVector3 axis(unit(random), unit(random) + 1.5f, unit(random));
+        return Pose(btQuaternion(axis.normalized(), unit(random) * 3.2f),
+                    btVector3(reach(random), unit(random) * 5.0f, reach(random)));
+    };
+    for (int i = 0; i < 2000; ++i)
+        ExpectBulletsProduct(randomPose(), randomPose());
+}
+
+} // namespace
