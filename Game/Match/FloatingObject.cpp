@@ -13,16 +13,19 @@ namespace Game
 void FloatingObject::SetBody(Engine::Rigidbody* body) noexcept
 {
     m_body = body;
+    m_seenAt = 0;
 }
 
 void FloatingObject::SetGravity(CustomGravity* gravity) noexcept
 {
     m_gravity = gravity;
+    m_seenAt = 0;
 }
 
 void FloatingObject::SetArchimedesMarker(Engine::Transform* marker) noexcept
 {
     m_archimedesMarker = marker;
+    m_seenAt = 0;
 }
 
 void FloatingObject::SetDrags(float underWater, float aboveWater) noexcept
@@ -43,11 +46,22 @@ void FloatingObject::Awake()
         m_body = GetComponent<Engine::Rigidbody>();
     if (!m_gravity)
         m_gravity = GetComponent<CustomGravity>();
+    m_seenAt = 0;
+}
+
+void FloatingObject::LookUp() noexcept
+{
+    m_bodySeen = m_body.Get();
+    m_markerSeen = m_archimedesMarker.Get();
+    m_gravitySeen = m_gravity.Get();
+    m_seenAt = Engine::Object::Invalidations();
 }
 
 void FloatingObject::FixedUpdate()
 {
-    Engine::Rigidbody* body = m_body.Get();
+    if (m_seenAt != Engine::Object::Invalidations())
+        LookUp();
+    Engine::Rigidbody* body = m_bodySeen;
     if (!body)
         return;
     if (m_drowning)
@@ -55,7 +69,7 @@ void FloatingObject::FixedUpdate()
             std::max(0.0f, m_drowningCoefficient - m_drowningSpeed * Engine::Time::FixedDeltaTime());
     // The scale before this step's falling switch; without CustomGravity the body's own
     // gravity is the base one.
-    CustomGravity* gravity = m_gravity.Get();
+    CustomGravity* gravity = m_gravitySeen;
     const float gravityScale = gravity ? gravity->GravityScale() : 1.0f;
     // The transform: for a held (kinematic) body it is what game code moved, for a simulated
     // one it is the pose of the last step.
@@ -105,7 +119,7 @@ void FloatingObject::ApplyBuoyancy(Engine::Rigidbody& body, float height, float 
         c *= m_archimedesForceCoefficient;
     const float lift = m_drowningCoefficient * gravityScale * CustomGravity::baseGravity * (1.0f - c / delta);
     const Engine::Vector3 acceleration(0.0f, lift, 0.0f);
-    if (const Engine::Transform* marker = m_archimedesMarker.Get())
+    if (const Engine::Transform* marker = m_markerSeen)
         body.AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
     else
         body.AddForce(acceleration, Engine::ForceMode::Acceleration);

@@ -56,9 +56,11 @@ private:
     void UpdateFallingGravity(const Engine::Rigidbody& body, CustomGravity* gravity, float height);
     void ApplyBuoyancy(Engine::Rigidbody& body, float height, float gravityScale);
 
-    // The numbers first, the handles after: a step reads all of them, in few cache lines.
+    void LookUp() noexcept;
+
+    // What a step reads fills one cache line: the numbers, then the Refs' objects as they were
+    // last found, good while no object has been destroyed since (Object::Invalidations()).
     float m_archimedesDelta = 2.0f;            // world units: half-thickness of the buoyancy band
-    float m_drowningSpeed = 0.5f;              // buoyancy lost per second once drowning
     float m_underWaterDrag = -1.0f;            // linear drag in the water
     float m_aboveWaterDrag = -1.0f;            // linear drag in the air
     float m_archimedesForceCoefficient = 1.0f; // extra factor for buoyancy below the surface
@@ -67,7 +69,12 @@ private:
     float m_drowningCoefficient = 1.0f;        // buoyancy multiplier, fades to 0 while drowning
     bool m_drowning = false;
     bool m_falling = false;
-    bool m_aboveWater = true;                          // a new body counts as out of the water
+    bool m_aboveWater = true; // a new body counts as out of the water
+    Engine::Rigidbody* m_bodySeen = nullptr;
+    const Engine::Transform* m_markerSeen = nullptr;
+    CustomGravity* m_gravitySeen = nullptr;
+    uint64_t m_seenAt = 0;                             // 0: look up first
+    float m_drowningSpeed = 0.5f;                      // buoyancy lost per second once drowning
     Engine::Ref<Engine::Rigidbody> m_body;             // same object unless set
     Engine::Ref<Engine::Transform> m_archimedesMarker; // where buoyancy acts
     Engine::Ref<CustomGravity> m_gravity;              // same object unless set

@@ -27,7 +27,15 @@ public:
     void FixedUpdate() override;
 
 private:
+    void LookUp() noexcept;
+
+    // What a step reads shares one cache line with the force: the Refs' objects as they were
+    // last found, good while no object has been destroyed since (Object::Invalidations()).
     float m_force; // newtons: heavier hulls accelerate less
+    Engine::Rigidbody* m_bodySeen = nullptr;
+    Passive* m_passiveSeen = nullptr;
+    FloatingObject* m_floatingSeen = nullptr;
+    uint64_t m_seenAt = 0; // 0: look up first
     Engine::Ref<Engine::Rigidbody> m_body;
     Engine::Ref<Passive> m_passive;
     Engine::Ref<FloatingObject> m_floating;

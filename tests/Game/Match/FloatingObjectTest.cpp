@@ -200,4 +200,23 @@ TEST_F(FloatingObjectTest, HeldShipKeepsItsWaterStateTakesNoForceAndSailsOnceLet
     EXPECT_NEAR(body.Position().y, 0.0f, 0.3f);
 }
 
+// Buoyancy at a marker off the centre turns the body: a marker set after waking is used from
+// the next step on, and once the marker is destroyed the lift acts at the centre again.
+TEST_F(FloatingObjectTest, BuoyancyFollowsTheMarkerSetLateAndLeavesItOnceDestroyed)
+{
+    Engine::GameObject& ball = FloatingBall({0, -0.5f, 0});
+    Engine::Rigidbody& body = *ball.GetComponent<Engine::Rigidbody>();
+    RunFrames(1);
+    EXPECT_EQ(body.AngularVelocity(), Engine::Vector3(0.0f));
+    Engine::GameObject& marker = World().BuildObject([](Engine::GameObject&) {}, &ball.GetTransform(),
+                                                     {1, 0, 0}, Engine::IdentityRotation, "Marker");
+    ball.GetComponent<Game::FloatingObject>()->SetArchimedesMarker(&marker.GetTransform());
+    RunFrames(1);
+    const Engine::Vector3 turning = body.AngularVelocity();
+    EXPECT_GT(turning.z, 0.01f); // lift at +x turns the body about +z
+    Engine::DestroyImmediate(marker);
+    RunFrames(1);
+    EXPECT_NEAR(body.AngularVelocity().z, turning.z, 1e-5f);
+}
+
 } // namespace

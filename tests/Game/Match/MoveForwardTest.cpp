@@ -59,4 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"NotAFloatingBody", 5.0f, 0.0f, 1.0f, false, false, false, 0.04f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Above the water a floating body is not pushed; once its FloatingObject is gone it is, as a
+// body that never had one.
+class MoveForwardLinkTest : public Testing::SeaTest
+{
+};
+
+TEST_F(MoveForwardLinkTest, PushesOnceTheFloatingObjectIsDestroyed)
+{
+    Engine::GameObject& object = World().BuildObject(
+        [](Engine::GameObject& root)
+        {
+            root.AddComponent<Engine::Rigidbody>();
+            root.AddComponent<Engine::SphereCollider>(0.5f);
+            root.AddComponent<Game::CustomGravity>();
+            root.AddComponent<Game::FloatingObject>();
+            root.AddComponent<Game::MoveForward>(2.0f);
+        },
+        nullptr, {0, 5, 0}, Engine::IdentityRotation, "Pushed");
+    Engine::Rigidbody& body = *object.GetComponent<Engine::Rigidbody>();
+    RunFrames(1);
+    EXPECT_EQ(body.Velocity().z, 0.0f);
+    Engine::DestroyImmediate(*object.GetComponent<Game::FloatingObject>());
+    RunFrames(1);
+    EXPECT_NEAR(body.Velocity().z, 0.04f, 1e-3f);
+}
+
 } // namespace
