@@ -119,6 +119,27 @@ inline constexpr int SolverIterations = 6;
 #endif
 }
 
+// Whether every lane of `a` equals `b`'s, as Bullet's vector == tells it for each basis row and
+// the origin (the unused fourth lanes too; -0 equals 0, NaN equals nothing), four at a time.
+[[nodiscard]] inline bool SameLanes(const btTransform& a, const btTransform& b) noexcept
+{
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+    const auto same = [](const btVector3& x, const btVector3& y)
+    {
+        return _mm_cmpeq_ps(_mm_loadu_ps(static_cast<const btScalar*>(x)),
+                            _mm_loadu_ps(static_cast<const btScalar*>(y)));
+    };
+    const btMatrix3x3& m = a.getBasis();
+    const btMatrix3x3& n = b.getBasis();
+    const __m128 all = _mm_and_ps(_mm_and_ps(same(m[0], n[0]), same(m[1], n[1])),
+                                  _mm_and_ps(same(m[2], n[2]), same(a.getOrigin(), b.getOrigin())));
+    return _mm_movemask_ps(all) == 0xF;
+#else
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+#endif
+}
+
 // ---- States
 
 // What a Bullet collision object's user index says it belongs to.

@@ -253,8 +253,7 @@ void SetBodyGravity(btRigidBody& body, const btVector3& gravity)
 // True when `pose` is still what `known` holds; notes it otherwise.
 [[nodiscard]] bool Unmoved(const btTransform& pose, btTransform& known, bool& isKnown) noexcept
 {
-    if (isKnown && pose.getOrigin() == known.getOrigin() && pose.getBasis()[0] == known.getBasis()[0] &&
-        pose.getBasis()[1] == known.getBasis()[1] && pose.getBasis()[2] == known.getBasis()[2])
+    if (isKnown && SameLanes(pose, known))
         return true;
     known = pose;
     isKnown = true;
@@ -299,10 +298,7 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep)
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
             continue;
-        const btTransform& now = body->getWorldTransform();
-        const btTransform& before = body->getInterpolationWorldTransform();
-        if (now.getOrigin() == before.getOrigin() && now.getBasis()[0] == before.getBasis()[0] &&
-            now.getBasis()[1] == before.getBasis()[1] && now.getBasis()[2] == before.getBasis()[2])
+        if (SameLanes(body->getWorldTransform(), body->getInterpolationWorldTransform()))
         {
             body->setLinearVelocity(btVector3(0, 0, 0));
             body->setAngularVelocity(btVector3(0, 0, 0));

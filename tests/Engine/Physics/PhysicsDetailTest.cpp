@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
 using Engine::PhysicsDetail::Compose;
+using Engine::PhysicsDetail::SameLanes;
 
 namespace
 {
@@ -74,6 +76,41 @@ TEST(PhysicsDetailTest, ComposeIsBulletsProductBitForBit)
     };
     for (int i = 0; i < 2000; ++i)
         ExpectBulletsProduct(randomPose(), randomPose());
+}
+
+// A pose is unmoved only when every lane is as Bullet's == has it: one changed lane, any of
+// the sixteen, tells a moved one; a signed zero does not, a NaN always does.
+TEST(PhysicsDetailTest, SameLanesIsBulletsEqualityOfEveryLane)
+{
+    const btTransform pose(btQuaternion(btVector3(0.3f, 1.0f, -0.4f), 0.7f), btVector3(12.5f, -0.0f, 3.0f));
+    const auto bullets = [](const btTransform& a, const btTransform& b)
+    {
+        return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+               a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+    };
+    struct Change
+    {
+        float value;
+        bool same;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int vector = 0; vector < 4; ++vector)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float old =
+                vector < 3 ? pose.getBasis()[vector].m_floats[lane] : pose.getOrigin().m_floats[lane];
+            for (const Change& change :
+                 {Change{old, true}, Change{std::nextafter(old, 2.0f), false},
+                  Change{old == 0.0f ? -old : old * 2.0f, old == 0.0f}, Change{nan, false}})
+            {
+                btTransform moved = pose;
+                (vector < 3 ? moved.getBasis()[vector] : moved.getOrigin()).m_floats[lane] = change.value;
+                EXPECT_EQ(SameLanes(moved, pose), change.same) << "vector " << vector << ", lane " << lane;
+                EXPECT_EQ(SameLanes(pose, moved), change.same) << "vector " << vector << ", lane " << lane;
+                EXPECT_EQ(SameLanes(moved, pose), bullets(moved, pose))
+                    << "vector " << vector << ", lane " << lane;
+            }
+        }
 }
 
 } // namespace
