@@ -60,26 +60,15 @@ constexpr float HullMargin = 0.01f; // hulls grow by their margin; keep it small
 
 WorldPose PoseOf(const Transform& transform) noexcept
 {
-    std::array<const Transform*, MaxPoseDepth> ancestors{};
-    size_t depth = 0;
+    const Transform* parent = transform.Parent();
+    if (!parent)
+        return {transform.LocalPosition(), transform.LocalRotation()};
+    // TransformPoint's walk, inline. The rotation is Rotation()'s: the parent keeps its own
+    // while nothing above it moves (a rocking ship under a still fleet multiplies once).
     Vector3 position = transform.LocalPosition();
-    for (const Transform* t = transform.Parent(); t; t = t->Parent())
-    {
-        if (depth == MaxPoseDepth)
-            return {transform.Position(), transform.Rotation()};
-        ancestors[depth++] = t;
+    for (const Transform* t = parent; t; t = t->Parent())
         position = t->LocalPosition() + RotateVector(t->LocalRotation(), t->LocalScale() * position);
-    }
-    // Rotation() multiplies from the root down.
-    Quaternion rotation = transform.LocalRotation();
-    if (depth > 0)
-    {
-        rotation = ancestors[depth - 1]->LocalRotation();
-        for (size_t i = depth - 1; i-- > 0;)
-            rotation = rotation * ancestors[i]->LocalRotation();
-        rotation = rotation * transform.LocalRotation();
-    }
-    return {position, rotation};
+    return {position, transform.Rotation()};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,13 +64,12 @@ namespace PhysicsDetail
 // ---- Poses
 
 // A transform's world pose, with the very operations (and order) of Transform's recursive
-// Position and Rotation, so the results are the same bits; one walk instead of two.
+// Position and Rotation, so the results are the same bits.
 struct WorldPose
 {
     Vector3 position;
     Quaternion rotation;
 };
-inline constexpr size_t MaxPoseDepth = 16; // deeper hierarchies take Transform's own path
 // Passes of the contact and joint solver per step. Bullet's default of 10 is tuned for stacks
 // of boxes; floating ships and welded fittings settle with fewer. (Benchmarks set bare Bullet
 // up the same way.)

@@ -1,5 +1,9 @@
 #include "Engine/Physics/PhysicsDetail.h"
 
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Transform.h"
+#include "tests/Support/TestWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,7 +13,9 @@
 #include <random>
 #include <vector>
 
+using namespace Engine;
 using Engine::PhysicsDetail::Compose;
+using Engine::PhysicsDetail::PoseOf;
 using Engine::PhysicsDetail::SameLanes;
 
 namespace
@@ -111,6 +117,58 @@ TEST(PhysicsDetailTest, SameLanesIsBulletsEqualityOfEveryLane)
                     << "vector " << vector << ", lane " << lane;
             }
         }
+}
+
+class PoseOfTest : public Testing::WorldTest
+{
+};
+
+void ExpectSameBits(const float* actual, const float* expected, int count, const char* what)
+{
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(actual[i]), std::bit_cast<uint32_t>(expected[i]))
+            << what << " component " << i << ": " << actual[i] << " vs " << expected[i];
+}
+
+// A body's frame is its transform's world pose, bit for bit as the transform tells it: the
+// point walked up through every parent, the rotations multiplied from the root down. Moves
+// anywhere in the chain (after the kept poses were read) must show at every depth below.
+TEST_F(PoseOfTest, PoseIsTheTransformsOwnAtEveryDepthAfterEachMove)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto turn = [&]
+    { return EulerDegrees(unit(random) * 40.0f, unit(random) * 180.0f, unit(random) * 40.0f); };
+    std::vector<Transform*> chain{&GameObject::Create("root").GetTransform()};
+    for (int depth = 1; depth <= 5; ++depth)
+        chain.push_back(&GameObject::Create("level", chain.back()).GetTransform());
+    for (Transform* t : chain)
+    {
+        t->SetLocalPosition({unit(random) * 50.0f, unit(random), unit(random) * 50.0f});
+        t->SetLocalRotation(turn());
+        t->SetLocalScale({1.0f + unit(random) * 0.5f, 1.5f, 0.75f});
+    }
+    for (int move = 0; move < 12; ++move)
+    {
+        Transform& moved = *chain[move % chain.size()];
+        if (move % 2)
+            moved.SetLocalRotation(turn());
+        else
+            moved.SetLocalPosition(moved.LocalPosition() + Vector3(unit(random), 0.0f, unit(random)));
+        for (size_t depth = 0; depth < chain.size(); ++depth)
+        {
+            SCOPED_TRACE(testing::Message() << "move " << move << ", depth " << depth);
+            const Transform& t = *chain[depth];
+            const Vector3 position =
+                t.Parent() ? t.Parent()->TransformPoint(t.LocalPosition()) : t.LocalPosition();
+            Quaternion rotation = chain[0]->LocalRotation();
+            for (size_t level = 1; level <= depth; ++level)
+                rotation = rotation * chain[level]->LocalRotation();
+            const PhysicsDetail::WorldPose pose = PoseOf(t);
+            ExpectSameBits(&pose.position.x, &position.x, 3, "position");
+            ExpectSameBits(&pose.rotation.x, &rotation.x, 4, "rotation");
+        }
+    }
 }
 
 } // namespace
