@@ -118,6 +118,41 @@ inline constexpr int SolverIterations = 6;
 #endif
 }
 
+// The broadphase box of a box collider's own object at `pose`, as Bullet's world works it out
+// (the shape's box, then widened by `threshold`, the contact breaking distance; the fourth
+// lanes 0): the same sums of the same products, four lanes at a time.
+inline void BoxBounds(const btBoxShape& shape, const btTransform& pose, btScalar threshold, btVector3& min,
+                      btVector3& max) noexcept
+{
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+    const auto load = [](const btVector3& v) { return _mm_loadu_ps(static_cast<const btScalar*>(v)); };
+    const btScalar margin = shape.getMargin();
+    const btVector3 half = shape.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const btMatrix3x3& basis = pose.getBasis();
+    // Element j of the extent is half dotted with row j of |basis|: by the columns of |basis|.
+    __m128 c0 = _mm_andnot_ps(sign, load(basis[0]));
+    __m128 c1 = _mm_andnot_ps(sign, load(basis[1]));
+    __m128 c2 = _mm_andnot_ps(sign, load(basis[2]));
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const __m128 extent =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(half.x()), c0), _mm_mul_ps(_mm_set1_ps(half.y()), c1)),
+                   _mm_mul_ps(_mm_set1_ps(half.z()), c2));
+    const __m128 centre = load(pose.getOrigin());
+    const __m128 widen = _mm_set1_ps(threshold);
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    _mm_storeu_ps(static_cast<btScalar*>(min),
+                  _mm_and_ps(_mm_sub_ps(_mm_sub_ps(centre, extent), widen), xyz));
+    _mm_storeu_ps(static_cast<btScalar*>(max),
+                  _mm_and_ps(_mm_add_ps(_mm_add_ps(centre, extent), widen), xyz));
+#else
+    shape.getAabb(pose, min, max);
+    min -= btVector3(threshold, threshold, threshold);
+    max += btVector3(threshold, threshold, threshold);
+#endif
+}
+
 // Whether every lane of `a` equals `b`'s, as Bullet's vector == tells it for each basis row and
 // the origin (the unused fourth lanes too; -0 equals 0, NaN equals nothing), four at a time.
 [[nodiscard]] inline bool SameLanes(const btTransform& a, const btTransform& b) noexcept

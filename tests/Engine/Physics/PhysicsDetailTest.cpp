@@ -2,6 +2,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Transform.h"
+#include "tests/Engine/Physics/PhysicsTestSupport.h"
 #include "tests/Support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace Engine;
+using Engine::PhysicsDetail::BoxBounds;
 using Engine::PhysicsDetail::Compose;
 using Engine::PhysicsDetail::PoseOf;
 using Engine::PhysicsDetail::SameLanes;
@@ -82,6 +84,95 @@ TEST(PhysicsDetailTest, ComposeIsBulletsProductBitForBit)
     };
     for (int i = 0; i < 2000; ++i)
         ExpectBulletsProduct(randomPose(), randomPose());
+}
+
+// A box trigger's broadphase box must be the one Bullet's world would give it (the shape's box,
+// widened by the contact breaking distance), or pairs would begin a step apart.
+TEST(PhysicsDetailTest, BoxBoundsAreBulletsBitForBit)
+{
+    struct Box
+    {
+        btVector3 half;
+        float margin;
+    };
+    const std::vector<Box> boxes = {
+        {{0.5f, 0.5f, 0.5f}, 0.04f}, // Bullet's default margin
+        {{12.0f, 0.25f, 3.5f}, 0.01f},
+        {{0.3f, 2.0f, 0.0f}, 0.0f}, // flat, no margin
+        {{1e-3f, 7.0f, 1e4f}, 0.5f},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> reach(-800.0f, 800.0f);
+    std::vector<btTransform> poses = {
+        btTransform::getIdentity(),
+        btTransform(btQuaternion(btVector3(0, 1, 0), 3.14159265f), btVector3(-0.0f, 1e-38f, 0.0f)),
+        btTransform(btQuaternion(btVector3(1, 0, 0), -1.5707964f), btVector3(1e6f, -2.5f, -1e6f)),
+    };
+    for (int i = 0; i < 500; ++i)
+        poses.emplace_back(
+            btQuaternion(btVector3(unit(random), unit(random) + 1.5f, unit(random)).normalized(),
+                         unit(random) * 3.2f),
+            btVector3(reach(random), unit(random) * 4.0f, reach(random)));
+    for (const Box& box : boxes)
+    {
+        btBoxShape shape(box.half);
+        shape.setMargin(box.margin);
+        for (const float threshold : {0.02f, 0.0f, 0.35f})
+            for (const btTransform& pose : poses)
+            {
+                btVector3 expectedMin;
+                btVector3 expectedMax;
+                shape.getAabb(pose, expectedMin, expectedMax);
+                const btVector3 widen(threshold, threshold, threshold);
+                expectedMin -= widen;
+                expectedMax += widen;
+                btVector3 min(9, 9, 9);
+                btVector3 max(9, 9, 9);
+                BoxBounds(shape, pose, threshold, min, max);
+                SCOPED_TRACE(testing::Message() << "half " << box.half.x() << ", margin " << box.margin
+                                                << ", threshold " << threshold);
+                ExpectSameLanes(min, expectedMin, "min", 0);
+                ExpectSameLanes(max, expectedMax, "max", 0);
+            }
+    }
+}
+
+class BoxTriggerBoundsTest : public Testing::PhysicsTest
+{
+};
+
+// In the world, a box trigger carried by a falling, turning body gets the box Bullet's own
+// update would give it after every step; a sphere trigger beside it still takes Bullet's.
+TEST_F(BoxTriggerBoundsTest, MovedTriggersGetBulletsBoxesEveryStep)
+{
+    GameObject& ship = Box("ship", {0.0f, 20.0f, 0.0f});
+    Body(ship).SetAngularVelocity({0.4f, 1.3f, -0.2f});
+    GameObject& zone = GameObject::Create("zone", &ship.GetTransform());
+    zone.GetTransform().SetLocalPosition({1.5f, 0.25f, -2.0f});
+    zone.GetTransform().SetLocalRotation(EulerDegrees(10, 30, 0));
+    zone.AddComponent<BoxCollider>(Vector3(3.0f, 0.5f, 1.25f)).SetTrigger(true);
+    GameObject& ring = GameObject::Create("ring", &ship.GetTransform());
+    ring.AddComponent<SphereCollider>(2.0f).SetTrigger(true);
+    for (int step = 0; step < 20; ++step)
+    {
+        RunFrames(1);
+        for (GameObject* object : {&zone, &ring})
+        {
+            const btCollisionObject& own = *object->GetComponent<Collider>()->State()->object;
+            btVector3 min;
+            btVector3 max;
+            own.getCollisionShape()->getAabb(own.getWorldTransform(), min, max);
+            const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+            min -= widen;
+            max += widen;
+            SCOPED_TRACE(testing::Message() << object->Name() << ", frame " << step);
+            ExpectSameLanes(own.getBroadphaseHandle()->m_aabbMin, min, "min", 0);
+            ExpectSameLanes(own.getBroadphaseHandle()->m_aabbMax, max, "max", 0);
+        }
+    }
+    EXPECT_LT(ship.GetTransform().Position().y, 19.5f); // it did fall
 }
 
 // A pose is unmoved only when every lane is as Bullet's == has it: one changed lane, any of
