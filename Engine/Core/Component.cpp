@@ -6,8 +6,9 @@
 namespace Engine
 {
 
-// Every behaviour pays for the base in each hook's first touch of it.
-static_assert(sizeof(void*) != 8 || sizeof(Component) <= 64, "Component: keep the base within 64 bytes");
+// Every behaviour pays for the base in each hook's first touch of it: 56 bytes leave a small
+// component's first field in the line of the flags the world reads.
+static_assert(sizeof(void*) != 8 || sizeof(Component) <= 56, "Component: keep the base within 56 bytes");
 
 Component::~Component() = default;
 
@@ -16,13 +17,13 @@ void Component::SetEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    if (m_gameObject && !m_destroyed)
-        m_gameObject->GetWorld().SetComponentEnabled(*this, enabled);
+    if (m_transform && !m_destroyed)
+        GetGameObject().GetWorld().SetComponentEnabled(*this, enabled);
 }
 
 bool Component::IsActiveAndEnabled() const noexcept
 {
-    return m_enabled && !m_destroyed && m_gameObject && m_gameObject->IsActiveInHierarchy();
+    return m_enabled && !m_destroyed && m_transform && GetGameObject().IsActiveInHierarchy();
 }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 // objects that are active in the hierarchy, in the order of one frame.
 
 #include "Engine/Core/Object.h"
+#include "Engine/Core/Transform.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,9 @@ public:
     Component() = default;
     ~Component() override;
 
-    [[nodiscard]] GameObject& GetGameObject() const noexcept { return *m_gameObject; }
+    // The object is the transform's: the base keeps one pointer, so that a small component's
+    // first field still shares the line of the flags the world reads before every hook.
+    [[nodiscard]] GameObject& GetGameObject() const noexcept { return m_transform->GetGameObject(); }
     [[nodiscard]] Transform& GetTransform() const noexcept { return *m_transform; }
 
     [[nodiscard]] bool IsEnabled() const noexcept { return m_enabled; }
@@ -82,9 +85,8 @@ private:
     bool m_enableCalled = false; // OnEnable ran and OnDisable has not yet
     bool m_started = false;
     bool m_destroyed = false;
-    uint8_t m_idleHooks = 0; // IdleHook bits of per-frame hooks this component leaves empty
-    GameObject* m_gameObject = nullptr;
-    Transform* m_transform = nullptr; // its object's, kept here so that the hot path reads it inline
+    uint8_t m_idleHooks = 0;          // IdleHook bits of per-frame hooks this component leaves empty
+    Transform* m_transform = nullptr; // its object's (null until attached), read inline by the hot path
     size_t m_behaviourIndex = 0;
 };
 

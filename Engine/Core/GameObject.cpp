@@ -83,7 +83,6 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component)
     if (IsDestroyPending())
         throw std::logic_error("GameObject::AddComponent on an object that is being destroyed");
     Component& c = *component;
-    c.m_gameObject = this;
     c.m_transform = &m_transform;
     m_components.push_back(std::move(component));
     m_world->RegisterComponent(c);

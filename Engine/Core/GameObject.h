@@ -144,15 +144,15 @@ private:
 
 template <class T> T* Component::GetComponent() const
 {
-    return m_gameObject->GetComponent<T>();
+    return GetGameObject().GetComponent<T>();
 }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const
 {
-    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+    return GetGameObject().GetComponentInChildren<T>(includeInactive);
 }
 template <class T> T* Component::GetComponentInParent() const
 {
-    return m_gameObject->GetComponentInParent<T>();
+    return GetGameObject().GetComponentInParent<T>();
 }
 
 } // namespace Engine

@@ -272,13 +272,13 @@ void World::RegisterComponent(Component& component)
 {
     component.m_behaviourIndex = m_behaviours.size();
     m_behaviours.push_back(&component);
-    if (component.m_gameObject->m_activeInHierarchy)
+    if (component.GetGameObject().m_activeInHierarchy)
         ActivateComponent(component);
 }
 
 void World::ActivateComponent(Component& c)
 {
-    GameObject& go = *c.m_gameObject;
+    GameObject& go = c.GetGameObject();
     if (!c.m_awoken)
     {
         c.m_awoken = true;
@@ -295,7 +295,7 @@ void World::ActivateComponent(Component& c)
 
 void World::SetComponentEnabled(Component& c, bool enabled)
 {
-    if (!c.m_gameObject->m_activeInHierarchy)
+    if (!c.GetGameObject().m_activeInHierarchy)
         return;
     if (enabled)
         ActivateComponent(c);
@@ -405,10 +405,10 @@ void World::DestroyComponentNow(Component& c)
     c.InvalidateHandle();
     m_behaviours[c.m_behaviourIndex] = nullptr;
     m_behavioursHaveHoles = true;
-    if (!c.m_gameObject->m_hasDeadComponents)
+    if (!c.GetGameObject().m_hasDeadComponents)
     {
-        c.m_gameObject->m_hasDeadComponents = true;
-        m_objectsWithDeadComponents.push_back(c.m_gameObject->Handle());
+        c.GetGameObject().m_hasDeadComponents = true;
+        m_objectsWithDeadComponents.push_back(c.GetGameObject().Handle());
     }
 }
 
