@@ -13,7 +13,8 @@ namespace Engine
 
 Vector3 Transform::NestedPosition() const noexcept
 {
-    const uint64_t version = Version();
+    const uint64_t above = m_parent->Version();
+    const uint64_t version = above > m_movedAt ? above : m_movedAt;
     if (m_positionVersion != version)
     {
         m_position = m_parent->TransformPoint(m_localPosition);
@@ -47,7 +48,7 @@ void Transform::SetPosition(const Vector3& position) noexcept
 void Transform::SetRotation(const Quaternion& rotation) noexcept
 {
     m_localRotation = m_parent ? glm::inverse(m_parent->Rotation()) * rotation : rotation;
-    Touch();
+    TouchTurn();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) noexcept
@@ -75,13 +76,13 @@ void Transform::SetLocalPosition(const Vector3& position) noexcept
 void Transform::SetLocalRotation(const Quaternion& rotation) noexcept
 {
     m_localRotation = rotation;
-    Touch();
+    TouchTurn();
 }
 
 void Transform::SetLocalScale(const Vector3& scale) noexcept
 {
     m_localScale = scale;
-    Touch();
+    TouchTurn();
 }
 
 Matrix4 Transform::LocalToWorldMatrix() const noexcept
@@ -208,14 +209,23 @@ Transform* Transform::Find(std::string_view name) const noexcept
 void Transform::Touch() noexcept
 {
     m_version = ++s_stamps;
+    m_movedAt = m_version;
+}
+
+void Transform::TouchTurn() noexcept
+{
+    m_version = ++s_stamps;
 }
 
 uint64_t Transform::WalkVersion() const noexcept
 {
-    const uint64_t parent = m_parent->Version();
-    m_worldVersion = parent > m_version ? parent : m_version;
+    // A loop, not the ancestors' own kept answers: they went stale with the same stamp.
+    uint64_t version = m_version;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        version = t->m_version > version ? t->m_version : version;
+    m_worldVersion = version;
     m_versionAt = s_stamps;
-    return m_worldVersion;
+    return version;
 }
 
 void Transform::DetachFromParent() noexcept

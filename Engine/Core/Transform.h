@@ -101,7 +101,10 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    // A change that can move this transform's own world position (and everything below it).
     void Touch() noexcept;
+    // A change of the local rotation or scale alone: the world position stays where it is.
+    void TouchTurn() noexcept;
     // `local` in this transform's parent space (TransformPoint's one level).
     [[nodiscard]] Vector3 LocalPoint(const Vector3& local) const noexcept
     {
@@ -120,12 +123,15 @@ private:
     uint64_t m_version = 0;
     GameObject* m_gameObject;
     ChildList m_children; // not owning: the world owns every game object
-    // World pose worked out at the Version() noted beside it; the same arithmetic as without
-    // the cache, so the same bits.
+    // World pose worked out at the stamps noted beside it; the same arithmetic as without the
+    // cache, so the same bits. The position depends on the local position and the ancestors
+    // alone: it is kept at the newer of the parent's Version() and `m_movedAt`, so that a
+    // nested object that only turns (a rocking docked ship) keeps its position.
     static constexpr uint64_t NotCached = ~uint64_t{0};
+    uint64_t m_movedAt = 0; // stamp of the last change that can move the world position
+    mutable uint64_t m_positionVersion = NotCached;
     mutable Vector3 m_position{0.0f};
     mutable Quaternion m_rotation = IdentityRotation;
-    mutable uint64_t m_positionVersion = NotCached;
     mutable uint64_t m_rotationVersion = NotCached;
     // Version() as worked out when the stamp counter stood at `m_versionAt`.
     mutable uint64_t m_worldVersion = 0;

@@ -111,6 +111,90 @@ TEST_F(TransformTest, PoseAtEveryDepthFollowsEachMoveOfTheRoot)
     }
 }
 
+// A nested position is kept while neither its own local position nor anything above it
+// changes: it must follow every kind of change at every level, and stay put when the object
+// only turns or scales (what a rocking docked ship does every frame).
+TEST_F(TransformTest, KeptNestedPositionFollowsEveryChangeThatMovesIt)
+{
+    Transform& root = GameObject::Create("root").GetTransform();
+    Transform& middle = GameObject::Create("middle", &root).GetTransform();
+    Transform& object = GameObject::Create("object", &middle).GetTransform();
+    Transform& leaf = GameObject::Create("leaf", &object).GetTransform();
+    Transform& other = GameObject::Create("other").GetTransform();
+    other.SetPositionAndRotation({-4, 2, 9}, EulerDegrees(0, -60, 10));
+    middle.SetLocalPosition({0.5f, 0, 1});
+    object.SetLocalPosition({1, -0.25f, 2});
+    leaf.SetLocalPosition({0, 0.3f, -0.7f});
+    const std::vector<Transform*> kept{&object, &leaf};
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    int step = 0;
+    const auto angle = [&step] { return 7.0f * static_cast<float>(++step); };
+    const Change changes[] = {
+        {"object turns", [&] { object.SetLocalRotation(EulerDegrees(angle(), 30, 0)); }},
+        {"object turns in the world", [&] { object.SetRotation(EulerDegrees(0, angle(), 5)); }},
+        {"object scales",
+         [&] {
+             object.SetLocalScale({1.5f, 0.5f, 2});
+         }},
+        {"object moves locally",
+         [&] {
+             object.SetLocalPosition({angle() * 0.1f, 0, 1});
+         }},
+        {"object moves in the world",
+         [&] {
+             object.SetPosition({2, angle() * 0.1f, -3});
+         }},
+        {"object moves and turns",
+         [&] {
+             object.SetPositionAndRotation({1, 0, angle()}, EulerDegrees(0, 9, 0));
+         }},
+        {"middle turns", [&] { middle.SetLocalRotation(EulerDegrees(0, angle(), 0)); }},
+        {"middle scales",
+         [&] {
+             middle.SetLocalScale({2, 1, 0.5f});
+         }},
+        {"middle moves",
+         [&] {
+             middle.SetLocalPosition({0, angle() * 0.1f, 0});
+         }},
+        {"root turns", [&] { root.SetRotation(EulerDegrees(angle(), 0, 0)); }},
+        {"root scales",
+         [&] {
+             root.SetLocalScale({0.5f, 3, 1});
+         }},
+        {"root moves",
+         [&] {
+             root.SetPosition({angle(), 0, 0});
+         }},
+        {"middle moves under another root", [&] { middle.SetParent(&other, false); }},
+        {"the old root moves",
+         [&] {
+             root.SetPosition({angle(), 5, 0});
+         }},
+        {"the new root turns", [&] { other.SetRotation(EulerDegrees(0, angle(), 0)); }},
+        {"object leaves for the root", [&] { object.SetParent(&other, true); }},
+        {"object comes back", [&] { object.SetParent(&middle, false); }},
+    };
+    for (const Change& change : changes)
+    {
+        for (const Transform* t : kept)
+            (void)t->Position(); // worked out and kept before the change
+        change.apply();
+        for (const Transform* t : kept)
+        {
+            SCOPED_TRACE(testing::Message() << change.what << ", " << t->GetGameObject().Name());
+            // Bit for bit the uncached arithmetic, asked twice (the second answer is the kept one).
+            const Vector3 expected = t->Parent()->TransformPoint(t->LocalPosition());
+            EXPECT_EQ(t->Position(), expected);
+            EXPECT_EQ(t->Position(), expected);
+        }
+    }
+}
+
 TEST_F(TransformTest, PositionAndRotationTogetherMatchSettingThemOneAfterTheOther)
 {
     Transform& parent = GameObject::Create("p").GetTransform();
