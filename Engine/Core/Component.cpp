@@ -12,6 +12,21 @@ static_assert(sizeof(void*) != 8 || sizeof(Component) <= 56, "Component: keep th
 
 Component::~Component() = default;
 
+void Component::FixedUpdate()
+{
+    m_idleHooks |= IdleFixedUpdate;
+}
+
+void Component::Update()
+{
+    m_idleHooks |= IdleUpdate;
+}
+
+void Component::LateUpdate()
+{
+    m_idleHooks |= IdleLateUpdate;
+}
+
 void Component::SetEnabled(bool enabled)
 {
     if (m_enabled == enabled)

@@ -48,10 +48,11 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     // The base versions only note that the component does not use them, so that the world
-    // stops calling them. Overrides must not call these.
-    virtual void FixedUpdate() { m_idleHooks |= IdleFixedUpdate; }
-    virtual void Update() { m_idleHooks |= IdleUpdate; }
-    virtual void LateUpdate() { m_idleHooks |= IdleLateUpdate; }
+    // stops calling them. Overrides must not call these. Out of line: the world's hook walk
+    // would otherwise test every call against the base version before calling it.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}

@@ -476,6 +476,9 @@ template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t
     // few places ahead are fetched while this one runs (their blocks stay allocated until the
     // lists are compacted; a null entry's fetch is harmless, as a prefetch never faults).
     constexpr size_t Ahead = 4;
+    // The list neither grows nor moves while hooks run (new components join it in the next
+    // frame's starts, and it is compacted at the frame's end): its entries are read in place.
+    Component** const entries = list.data();
     const size_t count = list.size();
     const size_t lastFetching = count > Ahead ? count - Ahead : 0;
     bool holes = false;
@@ -483,11 +486,11 @@ template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t
     {
         if (i < lastFetching)
         {
-            const auto next = reinterpret_cast<std::uintptr_t>(list[i + Ahead]);
+            const auto next = reinterpret_cast<std::uintptr_t>(entries[i + Ahead]);
             __builtin_prefetch(reinterpret_cast<const void*>(next));
             __builtin_prefetch(reinterpret_cast<const void*>(next + 64));
         }
-        Component* c = list[i];
+        Component* c = entries[i];
         // OnEnable ran and OnDisable has not: live, enabled and on an active object, read from
         // the component alone (its object's memory stays untouched).
         if (!c || !c->m_enableCalled)
@@ -495,7 +498,7 @@ template <class Hook> void World::RunHook(std::vector<Component*>& list, uint8_t
         hook(*c);
         if ((c->m_idleHooks & idleBit) != 0)
         {
-            list[i] = nullptr;
+            entries[i] = nullptr;
             holes = true;
         }
     }

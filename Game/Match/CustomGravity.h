@@ -36,7 +36,14 @@ public:
     void FixedUpdate() override;
 
 private:
+    void LookUp() noexcept;
+
+    // What a step reads shares one cache line with the scale: the Refs' objects as they were
+    // last found, good while no object has been destroyed since (Object::Invalidations()).
     float m_gravityScale = 1.0f;
+    Engine::Rigidbody* m_bodySeen = nullptr;
+    const Engine::Transform* m_pointSeen = nullptr;
+    uint64_t m_seenAt = 0;                                    // 0: look up first
     Engine::Ref<Engine::Rigidbody> m_body;                    // same object unless set
     Engine::Ref<Engine::Transform> m_gravityApplicationPoint; // none: centre of mass
 };

@@ -72,4 +72,42 @@ TEST_F(CustomGravityTest, AnApplicationPointAwayFromTheCentreTurnsTheBody)
     EXPECT_LT(offset.GetComponent<Engine::Rigidbody>()->AngularVelocity().z, -0.5f);
 }
 
+// The point and the body are found once and kept while nothing is destroyed: a point set
+// after waking must still be used, and a destroyed one no longer (nor a destroyed body).
+TEST_F(CustomGravityTest, GravityFollowsThePointSetLateAndLeavesItOnceDestroyed)
+{
+    Engine::GameObject& object = Body({0, 50, 0}, 1.0f, 1.0f, false);
+    auto& body = *object.GetComponent<Engine::Rigidbody>();
+    auto& gravity = *object.GetComponent<Game::CustomGravity>();
+    RunFrames(1);
+    EXPECT_EQ(body.AngularVelocity(), Engine::Vector3(0.0f));
+    Engine::GameObject& point = World().BuildObject([](Engine::GameObject&) {}, &object.GetTransform(),
+                                                    {1, 0, 0}, Engine::IdentityRotation, "Point");
+    gravity.SetGravityApplicationPoint(&point.GetTransform());
+    RunFrames(1);
+    const Engine::Vector3 turning = body.AngularVelocity();
+    EXPECT_LT(turning.z, -0.01f); // pulling down at +x turns the body about -z
+    Engine::DestroyImmediate(point);
+    RunFrames(1);
+    EXPECT_NEAR(body.AngularVelocity().z, turning.z, 1e-5f);
+
+    // Another body handed over after waking takes the pull; the first one no longer does.
+    Engine::GameObject& other = World().BuildObject(
+        [](Engine::GameObject& root)
+        {
+            root.AddComponent<Engine::Rigidbody>().SetUseGravity(false);
+            root.AddComponent<Engine::BoxCollider>(Engine::Vector3(1.0f));
+        },
+        nullptr, {20, 50, 0}, Engine::IdentityRotation, "Other");
+    auto& otherBody = *other.GetComponent<Engine::Rigidbody>();
+    gravity.SetBody(&otherBody);
+    const float falling = body.Velocity().y;
+    RunFrames(1);
+    EXPECT_LT(otherBody.Velocity().y, -0.1f);
+    EXPECT_FLOAT_EQ(body.Velocity().y, falling);
+    Engine::DestroyImmediate(other);
+    RunFrames(1); // a destroyed body is pushed no more, and nothing breaks
+    EXPECT_FLOAT_EQ(body.Velocity().y, falling);
+}
+
 } // namespace
