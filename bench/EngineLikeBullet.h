@@ -29,12 +29,19 @@ protected:
 // NoContinuousWorld plus the shortcuts the engine's world takes past Bullet's own step, each
 // leaving every bit as it was: no damping of bodies without any (powf(1, dt) = 1), no adding of
 // a zero gravity, no walk for motion states nobody has, no sleep bookkeeping for bodies that
-// may not sleep. A baseline with them shows what is left of the engine's own overhead.
+// may not sleep, bounds of boxes, spheres and compounds worked out without Bullet's calls
+// around them. A baseline with them shows what is left of the engine's own overhead.
 class ShortcutWorld final : public btDiscreteDynamicsWorld
 {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void synchronizeMotionStates() override {}
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (m_forceUpdateAllAabbs || m_collisionObjects[i]->isActive())
+                Engine::PhysicsDetail::RefreshBounds(*this, *m_collisionObjects[i]);
+    }
     void applyGravity() override
     {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)

@@ -118,39 +118,157 @@ inline constexpr int SolverIterations = 6;
 #endif
 }
 
-// The broadphase box of a box collider's own object at `pose`, as Bullet's world works it out
-// (the shape's box, then widened by `threshold`, the contact breaking distance; the fourth
-// lanes 0): the same sums of the same products, four lanes at a time.
-inline void BoxBounds(const btBoxShape& shape, const btTransform& pose, btScalar threshold, btVector3& min,
-                      btVector3& max) noexcept
+// Bullet keeps a compound's box around its children in protected members; pointers to them,
+// which read the box of any compound.
+struct CompoundBox : btCompoundShape
+{
+    static constexpr btVector3 btCompoundShape::*Min = &CompoundBox::m_localAabbMin;
+    static constexpr btVector3 btCompoundShape::*Max = &CompoundBox::m_localAabbMax;
+};
+
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+namespace Lanes
+{
+[[nodiscard]] inline __m128 Load(const btVector3& v) noexcept
+{
+    return _mm_loadu_ps(static_cast<const btScalar*>(v));
+}
+// Bullet's vectors keep their fourth lane at 0.
+[[nodiscard]] inline __m128 Xyz(__m128 v) noexcept
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+template <int Lane> [[nodiscard]] inline __m128 Splat(__m128 v) noexcept
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+// Element j: ((v.x * c0[j] + v.y * c1[j]) + v.z * c2[j]), Bullet's dot of v with row j of a
+// matrix whose columns are c0, c1, c2.
+[[nodiscard]] inline __m128 Dot3(__m128 v, __m128 c0, __m128 c1, __m128 c2) noexcept
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Splat<0>(v), c0), _mm_mul_ps(Splat<1>(v), c1)),
+                      _mm_mul_ps(Splat<2>(v), c2));
+}
+// A basis by its columns: Bullet's row-by-row dot products, four lanes at a time.
+struct Columns
+{
+    __m128 c0, c1, c2;
+    explicit Columns(const btMatrix3x3& basis) noexcept
+    {
+        c0 = Load(basis[0]);
+        c1 = Load(basis[1]);
+        c2 = Load(basis[2]);
+        __m128 c3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    }
+};
+// The box Bullet's getAabb gives a shape of `half` (margin included) centred on `centre` in
+// the world, turned by the basis of `columns`: the extent is half dotted with |basis|'s rows.
+inline void TurnedBox(const Columns& columns, __m128 half, __m128 centre, __m128& min, __m128& max) noexcept
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 extent = Dot3(half, _mm_andnot_ps(sign, columns.c0), _mm_andnot_ps(sign, columns.c1),
+                               _mm_andnot_ps(sign, columns.c2));
+    min = Xyz(_mm_sub_ps(centre, extent));
+    max = Xyz(_mm_add_ps(centre, extent));
+}
+// Bullet's box of a box, sphere or compound shape at `pose` (the shape's getAabb, the same
+// sums of the same products); false for any other shape. The engine's shapes are Bullet's own
+// classes, so their margins are read without the virtual call.
+[[nodiscard, gnu::always_inline]] inline bool ShapeBox(const btCollisionShape& shape, const btTransform& pose,
+                                                       __m128& min, __m128& max) noexcept
+{
+    switch (shape.getShapeType())
+    {
+    case BOX_SHAPE_PROXYTYPE:
+    {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const __m128 half = _mm_add_ps(Load(box.getHalfExtentsWithoutMargin()),
+                                       _mm_set1_ps(box.btConvexInternalShape::getMargin()));
+        TurnedBox(Columns(pose.getBasis()), half, Load(pose.getOrigin()), min, max);
+        return true;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+    {
+        const __m128 radius = _mm_set1_ps(static_cast<const btSphereShape&>(shape).getRadius());
+        const __m128 centre = Load(pose.getOrigin());
+        min = Xyz(_mm_sub_ps(centre, radius));
+        max = Xyz(_mm_add_ps(centre, radius));
+        return true;
+    }
+    case COMPOUND_SHAPE_PROXYTYPE:
+    {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const __m128 low = Load(compound.*CompoundBox::Min);
+        const __m128 high = Load(compound.*CompoundBox::Max);
+        // Bullet's box of an empty compound is a point at its origin.
+        const __m128 full =
+            compound.getNumChildShapes() != 0 ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : _mm_setzero_ps();
+        const __m128 half = _mm_add_ps(_mm_and_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(high, low)), full),
+                                       _mm_set1_ps(compound.btCompoundShape::getMargin()));
+        const __m128 centre = _mm_and_ps(_mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(high, low)), full);
+        // Its centre is turned and moved with the pose: ((x * b0 + y * b1) + z * b2) + origin.
+        const Columns columns(pose.getBasis());
+        TurnedBox(columns, half,
+                  _mm_add_ps(Dot3(centre, columns.c0, columns.c1, columns.c2), Load(pose.getOrigin())), min,
+                  max);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace Lanes
+#endif
+
+// The box Bullet's world gives `object` in its broadphase (its single-object update): the
+// shape's box widened by `threshold` each way and, for a simulated body when `continuous`,
+// joined with the same at its interpolation pose; the fourth lanes 0. Worked out here for box,
+// sphere and compound shapes with Bullet's own sums; false leaves other shapes to Bullet.
+[[nodiscard]] inline bool WorldBounds(const btCollisionObject& object, btScalar threshold, bool continuous,
+                                      btVector3& min, btVector3& max) noexcept
 {
 #if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
-    const auto load = [](const btVector3& v) { return _mm_loadu_ps(static_cast<const btScalar*>(v)); };
-    const btScalar margin = shape.getMargin();
-    const btVector3 half = shape.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const btMatrix3x3& basis = pose.getBasis();
-    // Element j of the extent is half dotted with row j of |basis|: by the columns of |basis|.
-    __m128 c0 = _mm_andnot_ps(sign, load(basis[0]));
-    __m128 c1 = _mm_andnot_ps(sign, load(basis[1]));
-    __m128 c2 = _mm_andnot_ps(sign, load(basis[2]));
-    __m128 c3 = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    const __m128 extent =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(half.x()), c0), _mm_mul_ps(_mm_set1_ps(half.y()), c1)),
-                   _mm_mul_ps(_mm_set1_ps(half.z()), c2));
-    const __m128 centre = load(pose.getOrigin());
-    const __m128 widen = _mm_set1_ps(threshold);
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    _mm_storeu_ps(static_cast<btScalar*>(min),
-                  _mm_and_ps(_mm_sub_ps(_mm_sub_ps(centre, extent), widen), xyz));
-    _mm_storeu_ps(static_cast<btScalar*>(max),
-                  _mm_and_ps(_mm_add_ps(_mm_add_ps(centre, extent), widen), xyz));
+    const btCollisionShape& shape = *object.getCollisionShape();
+    __m128 low;
+    __m128 high;
+    if (!Lanes::ShapeBox(shape, object.getWorldTransform(), low, high))
+        return false;
+    const __m128 widen = Lanes::Xyz(_mm_set1_ps(threshold));
+    low = _mm_sub_ps(low, widen);
+    high = _mm_add_ps(high, widen);
+    if (continuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject())
+    {
+        __m128 low2 = _mm_setzero_ps();
+        __m128 high2 = _mm_setzero_ps();
+        static_cast<void>(
+            Lanes::ShapeBox(shape, object.getInterpolationWorldTransform(), low2, high2)); // a shape known
+        // Bullet's setMin and setMax: a lane changes only where the other is strictly beyond.
+        low = _mm_min_ps(_mm_sub_ps(low2, widen), low);
+        high = _mm_max_ps(_mm_add_ps(high2, widen), high);
+    }
+    _mm_storeu_ps(static_cast<btScalar*>(min), low);
+    _mm_storeu_ps(static_cast<btScalar*>(max), high);
+    return true;
 #else
-    shape.getAabb(pose, min, max);
-    min -= btVector3(threshold, threshold, threshold);
-    max += btVector3(threshold, threshold, threshold);
+    (void)object, (void)threshold, (void)continuous, (void)min, (void)max;
+    return false;
 #endif
+}
+
+// Bullet's single-object bounds update of `world`, the box worked out by WorldBounds where it
+// can be (most objects are boxes, spheres and compounds).
+inline void RefreshBounds(btCollisionWorld& world, btCollisionObject& object)
+{
+    btVector3 min;
+    btVector3 max;
+    // Bullet turns a moving box of 1e6 or more across off, with a warning: its way.
+    if (WorldBounds(object, gContactBreakingThreshold, world.getDispatchInfo().m_useContinuous, min, max) &&
+        (object.isStaticObject() || (max - min).length2() < btScalar(1e12)))
+        world.getBroadphase()->setAabb(object.getBroadphaseHandle(), min, max, world.getDispatcher());
+    else
+        world.updateSingleAabb(&object);
 }
 
 // Whether every lane of `a` equals `b`'s, as Bullet's vector == tells it for each basis row and

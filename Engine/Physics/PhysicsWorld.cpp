@@ -284,24 +284,8 @@ void DynamicsWorld::updateAabbs()
             auto* shape = static_cast<ShapeState*>(object->getUserPointer());
             if (Unmoved(object->getWorldTransform(), shape->boundsPose, shape->boundsKnown))
                 continue;
-            // Most moved ones are box triggers: their box without Bullet's calls around it.
-            const btCollisionShape& own = *object->getCollisionShape();
-            if (own.getShapeType() == BOX_SHAPE_PROXYTYPE &&
-                object->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT)
-            {
-                btVector3 min;
-                btVector3 max;
-                BoxBounds(static_cast<const btBoxShape&>(own), object->getWorldTransform(),
-                          gContactBreakingThreshold, min, max);
-                // Bullet turns a moving box of 1e6 or more across off, with a warning: its way.
-                if (object->isStaticObject() || (max - min).length2() < btScalar(1e12))
-                {
-                    m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), min, max, m_dispatcher1);
-                    continue;
-                }
-            }
         }
-        updateSingleAabb(object);
+        RefreshBounds(*this, *object);
     }
 }
 

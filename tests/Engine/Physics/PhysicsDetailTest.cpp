@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
 using namespace Engine;
-using Engine::PhysicsDetail::BoxBounds;
 using Engine::PhysicsDetail::Compose;
 using Engine::PhysicsDetail::PoseOf;
 using Engine::PhysicsDetail::SameLanes;
@@ -86,90 +86,208 @@ TEST(PhysicsDetailTest, ComposeIsBulletsProductBitForBit)
         ExpectBulletsProduct(randomPose(), randomPose());
 }
 
-// A box trigger's broadphase box must be the one Bullet's world would give it (the shape's box,
-// widened by the contact breaking distance), or pairs would begin a step apart.
-TEST(PhysicsDetailTest, BoxBoundsAreBulletsBitForBit)
+// Poses bounds are tried at: special ones and everyday ones, where a change of order or
+// grouping of any sum shows in the last bits.
+std::vector<btTransform> BoundsPoses(unsigned seed, int count)
 {
-    struct Box
-    {
-        btVector3 half;
-        float margin;
-    };
-    const std::vector<Box> boxes = {
-        {{0.5f, 0.5f, 0.5f}, 0.04f}, // Bullet's default margin
-        {{12.0f, 0.25f, 3.5f}, 0.01f},
-        {{0.3f, 2.0f, 0.0f}, 0.0f}, // flat, no margin
-        {{1e-3f, 7.0f, 1e4f}, 0.5f},
-    };
-    std::mt19937 random(11);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> reach(-800.0f, 800.0f);
+    btTransform sheared; // not a rotation: every product of the basis counts
+    sheared.setBasis(btMatrix3x3(2.0f, -0.5f, 1e-3f, 0.0f, -0.0f, 3.0f, 1.5f, -7.0f, 0.25f));
+    sheared.setOrigin(btVector3(1e-38f, -4.0f, 9.5f));
     std::vector<btTransform> poses = {
         btTransform::getIdentity(),
         btTransform(btQuaternion(btVector3(0, 1, 0), 3.14159265f), btVector3(-0.0f, 1e-38f, 0.0f)),
-        btTransform(btQuaternion(btVector3(1, 0, 0), -1.5707964f), btVector3(1e6f, -2.5f, -1e6f)),
+        btTransform(btQuaternion(btVector3(1, 0, 0), -1.5707964f), btVector3(1e4f, -2.5f, -1e4f)),
+        sheared,
     };
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < count; ++i)
         poses.emplace_back(
             btQuaternion(btVector3(unit(random), unit(random) + 1.5f, unit(random)).normalized(),
                          unit(random) * 3.2f),
             btVector3(reach(random), unit(random) * 4.0f, reach(random)));
-    for (const Box& box : boxes)
-    {
-        btBoxShape shape(box.half);
-        shape.setMargin(box.margin);
-        for (const float threshold : {0.02f, 0.0f, 0.35f})
-            for (const btTransform& pose : poses)
-            {
-                btVector3 expectedMin;
-                btVector3 expectedMax;
-                shape.getAabb(pose, expectedMin, expectedMax);
-                const btVector3 widen(threshold, threshold, threshold);
-                expectedMin -= widen;
-                expectedMax += widen;
-                btVector3 min(9, 9, 9);
-                btVector3 max(9, 9, 9);
-                BoxBounds(shape, pose, threshold, min, max);
-                SCOPED_TRACE(testing::Message() << "half " << box.half.x() << ", margin " << box.margin
-                                                << ", threshold " << threshold);
-                ExpectSameLanes(min, expectedMin, "min", 0);
-                ExpectSameLanes(max, expectedMax, "max", 0);
-            }
-    }
+    return poses;
 }
 
-class BoxTriggerBoundsTest : public Testing::PhysicsTest
+// The shapes the engine gives its objects' own boxes: boxes, spheres and compounds of them
+// (a ship's hull and fittings), each with margins of its own.
+std::vector<std::unique_ptr<btCollisionShape>> BoundsShapes()
+{
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    const auto box = [](const btVector3& half, float margin)
+    {
+        auto shape = std::make_unique<btBoxShape>(half);
+        shape->setMargin(margin);
+        return shape;
+    };
+    shapes.push_back(box({0.5f, 0.5f, 0.5f}, 0.04f)); // Bullet's default margin
+    shapes.push_back(box({12.0f, 0.25f, 3.5f}, 0.01f));
+    shapes.push_back(box({0.3f, 2.0f, 0.0f}, 0.0f)); // flat, no margin
+    shapes.push_back(box({1e-3f, 7.0f, 1e3f}, 0.5f));
+    shapes.push_back(box({0.0f, 0.0f, 0.0f}, 0.0f)); // a point
+    shapes.push_back(std::make_unique<btSphereShape>(2.0f));
+    auto scaled = std::make_unique<btSphereShape>(0.35f);
+    scaled->setLocalScaling(btVector3(3.0f, 1.0f, 1.0f)); // a radius of its scale times its own
+    shapes.push_back(std::move(scaled));
+    // Compounds as the engine builds them: a tree of children at poses of their own, off the
+    // body's centre, rebuilt by taking every child off and adding them again.
+    static btBoxShape hull(btVector3(0.9f, 0.4f, 2.1f));
+    static btBoxShape mast(btVector3(0.1f, 1.5f, 0.1f));
+    static btSphereShape float_(0.6f);
+    auto ship = std::make_unique<btCompoundShape>(true, 0);
+    ship->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.15f, 0.3f)), &hull);
+    ship->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), 0.2f), btVector3(0.1f, 1.2f, -0.4f)),
+                        &mast);
+    shapes.push_back(std::move(ship));
+    auto rebuilt = std::make_unique<btCompoundShape>(true, 0);
+    rebuilt->addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(3.0f, 0.0f, 1.0f)),
+                           &hull);
+    rebuilt->addChildShape(btTransform::getIdentity(), &float_);
+    rebuilt->removeChildShapeByIndex(1);
+    rebuilt->removeChildShapeByIndex(0);
+    rebuilt->addChildShape(
+        btTransform(btQuaternion(btVector3(1, 1, 0), -0.4f), btVector3(-2.0f, 0.5f, 0.25f)), &float_);
+    rebuilt->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(1.0f, -1e-3f, 7.0f)), &mast);
+    rebuilt->setMargin(0.07f);
+    shapes.push_back(std::move(rebuilt));
+    auto empty = std::make_unique<btCompoundShape>(true, 0); // a body whose colliders all left
+    empty->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(5.0f, 5.0f, 5.0f)), &hull);
+    empty->removeChildShapeByIndex(0);
+    shapes.push_back(std::move(empty));
+    return shapes;
+}
+
+// An object's broadphase box must be the one Bullet's world would give it (its shape's box,
+// widened by the contact breaking distance, a simulated body's joined with the box where it
+// was), or pairs would begin a step apart and a replayed match would not be the one played.
+// Bullet's own update writes the box Bullet's tree broadphase keeps as it was given.
+TEST(PhysicsDetailTest, WorldBoundsAreBulletsOwnUpdateBitForBit)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    const std::vector<std::unique_ptr<btCollisionShape>> shapes = BoundsShapes();
+    const std::vector<btTransform> poses = BoundsPoses(11, 120);
+    std::vector<btTransform> before = BoundsPoses(12, 120);
+    // Where it was differs only in the signs of zeros: a -0 is no lower than a 0 there.
+    before[0].setOrigin(btVector3(-0.0f, -0.0f, -0.0f));
+    enum class Kind
+    {
+        Simulated,
+        Kinematic,
+        Collider,
+    };
+    const float defaultThreshold = gContactBreakingThreshold;
+    for (const auto& shape : shapes)
+        for (const Kind kind : {Kind::Simulated, Kind::Kinematic, Kind::Collider})
+        {
+            std::unique_ptr<btCollisionObject> object;
+            if (kind == Kind::Collider)
+            {
+                object = std::make_unique<btCollisionObject>();
+                object->setCollisionFlags(0); // moved by its owner, as no static object is
+            }
+            else
+                object = std::make_unique<btRigidBody>(kind == Kind::Simulated ? 1.0f : 0.0f, nullptr,
+                                                       shape.get());
+            object->setCollisionShape(shape.get());
+            if (kind == Kind::Kinematic)
+                object->setCollisionFlags(
+                    (object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                    btCollisionObject::CF_KINEMATIC_OBJECT);
+            world.addCollisionObject(object.get());
+            for (const float threshold : {defaultThreshold, 0.0f, 0.35f})
+                for (const bool continuous : {true, false})
+                {
+                    gContactBreakingThreshold = threshold;
+                    world.getDispatchInfo().m_useContinuous = continuous;
+                    for (size_t i = 0; i < poses.size(); ++i)
+                    {
+                        object->setWorldTransform(poses[i]);
+                        object->setInterpolationWorldTransform(before[i]);
+                        world.updateSingleAabb(object.get());
+                        btVector3 min(9, 9, 9);
+                        btVector3 max(9, 9, 9);
+                        ASSERT_TRUE(
+                            Engine::PhysicsDetail::WorldBounds(*object, threshold, continuous, min, max));
+                        SCOPED_TRACE(testing::Message()
+                                     << "shape type " << shape->getShapeType() << ", kind "
+                                     << static_cast<int>(kind) << ", threshold " << threshold
+                                     << ", continuous " << continuous << ", pose " << i);
+                        ExpectSameLanes(min, object->getBroadphaseHandle()->m_aabbMin, "min", 0);
+                        ExpectSameLanes(max, object->getBroadphaseHandle()->m_aabbMax, "max", 0);
+                    }
+                }
+            gContactBreakingThreshold = defaultThreshold;
+            world.getDispatchInfo().m_useContinuous = true;
+            world.removeCollisionObject(object.get());
+        }
+    // Other shapes are left to Bullet.
+    btCapsuleShape capsule(0.5f, 2.0f);
+    btCollisionObject other;
+    other.setCollisionShape(&capsule);
+    btVector3 min;
+    btVector3 max;
+    EXPECT_FALSE(Engine::PhysicsDetail::WorldBounds(other, 0.02f, true, min, max));
+}
+
+class BoundsInTheWorldTest : public Testing::PhysicsTest
 {
 };
 
-// In the world, a box trigger carried by a falling, turning body gets the box Bullet's own
-// update would give it after every step; a sphere trigger beside it still takes Bullet's.
-TEST_F(BoxTriggerBoundsTest, MovedTriggersGetBulletsBoxesEveryStep)
+// In the world, after every step, a falling, turning ship of two colliders, its box and sphere
+// triggers, a one-box body and a moved kinematic dock all get from the world's bounds update
+// the boxes Bullet's own update gives them (run after it on each, it must change nothing).
+TEST_F(BoundsInTheWorldTest, MovedObjectsGetBulletsBoxesEveryStep)
 {
     GameObject& ship = Box("ship", {0.0f, 20.0f, 0.0f});
     Body(ship).SetAngularVelocity({0.4f, 1.3f, -0.2f});
+    GameObject& mast = GameObject::Create("mast", &ship.GetTransform());
+    mast.GetTransform().SetLocalPosition({0.2f, 1.5f, -0.5f});
+    mast.GetTransform().SetLocalRotation(EulerDegrees(0, 0, 12));
+    mast.AddComponent<BoxCollider>(Vector3(0.2f, 2.0f, 0.2f));
     GameObject& zone = GameObject::Create("zone", &ship.GetTransform());
     zone.GetTransform().SetLocalPosition({1.5f, 0.25f, -2.0f});
     zone.GetTransform().SetLocalRotation(EulerDegrees(10, 30, 0));
     zone.AddComponent<BoxCollider>(Vector3(3.0f, 0.5f, 1.25f)).SetTrigger(true);
     GameObject& ring = GameObject::Create("ring", &ship.GetTransform());
     ring.AddComponent<SphereCollider>(2.0f).SetTrigger(true);
+    GameObject& skiff = Box("skiff", {30.0f, 10.0f, 0.0f}, {0.8f, 0.4f, 1.4f});
+    Body(skiff).SetAngularVelocity({-0.7f, 0.2f, 0.9f});
+    GameObject& dock = Box("dock", {-30.0f, 0.0f, 0.0f});
+    Body(dock).SetKinematic(true);
+    GameObject& pier = GameObject::Create("pier", &dock.GetTransform());
+    pier.GetTransform().SetLocalPosition({0.0f, 0.0f, 3.0f});
+    pier.AddComponent<BoxCollider>(Vector3(1.0f, 0.5f, 4.0f));
+
+    const auto own = [](GameObject& object) -> btCollisionObject&
+    {
+        if (auto* body = object.GetComponent<Rigidbody>())
+            return *body->State()->body;
+        return *object.GetComponent<Collider>()->State()->object;
+    };
+    ASSERT_EQ(own(ship).getCollisionShape()->getShapeType(), COMPOUND_SHAPE_PROXYTYPE);
+    ASSERT_EQ(own(skiff).getCollisionShape()->getShapeType(), BOX_SHAPE_PROXYTYPE);
+    ASSERT_EQ(own(dock).getCollisionShape()->getShapeType(), COMPOUND_SHAPE_PROXYTYPE);
     for (int step = 0; step < 20; ++step)
     {
+        dock.GetTransform().SetPositionAndRotation({-30.0f, 0.1f * static_cast<float>(step), 0.0f},
+                                                   EulerDegrees(0.0f, 3.0f * static_cast<float>(step), 0.0f));
         RunFrames(1);
-        for (GameObject* object : {&zone, &ring})
+        // The step moved the bodies after their boxes were made: made again where they are now.
+        btDiscreteDynamicsWorld& dynamics = Physics().Detail().Dynamics();
+        dynamics.updateAabbs();
+        for (GameObject* object : {&ship, &zone, &ring, &skiff, &dock})
         {
-            const btCollisionObject& own = *object->GetComponent<Collider>()->State()->object;
-            btVector3 min;
-            btVector3 max;
-            own.getCollisionShape()->getAabb(own.getWorldTransform(), min, max);
-            const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold,
-                                  gContactBreakingThreshold);
-            min -= widen;
-            max += widen;
+            btCollisionObject& bullet = own(*object);
+            const btVector3 min = bullet.getBroadphaseHandle()->m_aabbMin;
+            const btVector3 max = bullet.getBroadphaseHandle()->m_aabbMax;
+            dynamics.updateSingleAabb(&bullet);
             SCOPED_TRACE(testing::Message() << object->Name() << ", frame " << step);
-            ExpectSameLanes(own.getBroadphaseHandle()->m_aabbMin, min, "min", 0);
-            ExpectSameLanes(own.getBroadphaseHandle()->m_aabbMax, max, "max", 0);
+            ExpectSameLanes(min, bullet.getBroadphaseHandle()->m_aabbMin, "min", 0);
+            ExpectSameLanes(max, bullet.getBroadphaseHandle()->m_aabbMax, "max", 0);
         }
     }
     EXPECT_LT(ship.GetTransform().Position().y, 19.5f); // it did fall
