@@ -99,8 +99,12 @@ Matrix4 Transform::WorldToLocalMatrix() const noexcept
 
 Vector3 Transform::TransformPoint(const Vector3& local) const noexcept
 {
-    const Vector3 inParent = LocalPoint(local);
-    return m_parent ? m_parent->TransformPoint(inParent) : inParent;
+    // Level by level from this one up, as a loop: the same operations in the same order as
+    // each level handing its point to its parent.
+    Vector3 point = LocalPoint(local);
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        point = t->LocalPoint(point);
+    return point;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const noexcept

@@ -187,8 +187,13 @@ TEST_F(TransformTest, KeptNestedPositionFollowsEveryChangeThatMovesIt)
         for (const Transform* t : kept)
         {
             SCOPED_TRACE(testing::Message() << change.what << ", " << t->GetGameObject().Name());
-            // Bit for bit the uncached arithmetic, asked twice (the second answer is the kept one).
-            const Vector3 expected = t->Parent()->TransformPoint(t->LocalPosition());
+            // Bit for bit each level's own pose applied from the object up, asked twice (the
+            // second answer is the kept one).
+            Vector3 expected = t->LocalPosition();
+            for (const Transform* level = t->Parent(); level; level = level->Parent())
+                expected = level->LocalPosition() +
+                           RotateVector(level->LocalRotation(), level->LocalScale() * expected);
+            EXPECT_EQ(t->Parent()->TransformPoint(t->LocalPosition()), expected);
             EXPECT_EQ(t->Position(), expected);
             EXPECT_EQ(t->Position(), expected);
         }
