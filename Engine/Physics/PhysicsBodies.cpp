@@ -60,15 +60,9 @@ constexpr float HullMargin = 0.01f; // hulls grow by their margin; keep it small
 
 WorldPose PoseOf(const Transform& transform) noexcept
 {
-    const Transform* parent = transform.Parent();
-    if (!parent)
-        return {transform.LocalPosition(), transform.LocalRotation()};
-    // TransformPoint's walk, inline. The rotation is Rotation()'s: the parent keeps its own
-    // while nothing above it moves (a rocking ship under a still fleet multiplies once).
-    Vector3 position = transform.LocalPosition();
-    for (const Transform* t = parent; t; t = t->Parent())
-        position = t->LocalPosition() + RotateVector(t->LocalRotation(), t->LocalScale() * position);
-    return {position, transform.Rotation()};
+    // The transform's own, which keeps both while nothing above it moves: a ship docked under a
+    // rocking dock walks up once a move, however often it is asked.
+    return {transform.Position(), transform.Rotation()};
 }
 
 // ---------------------------------------------------------------------------------------------
