@@ -122,29 +122,36 @@ private:
     btScalar t[3];
     // Padded so that nearly parallel edges do not make a zero cross product separate.
     constexpr btScalar pad = 1e-6f;
+    // The loops are unrolled: the fifteen axes then index their arrays directly (no % 3).
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
     {
         const btVector3 ai = ra.getColumn(i);
         t[i] = ai.dot(d);
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j)
         {
             r[i][j] = ai.dot(rb.getColumn(j));
             absR[i][j] = btFabs(r[i][j]) + pad;
         }
     }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         if (btFabs(t[i]) > ha[i] + hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2])
             return false;
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j)
     {
         const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         if (btFabs(tj) > hb[j] + ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j])
             return false;
     }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
     {
         const int i1 = (i + 1) % 3;
         const int i2 = (i + 2) % 3;
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j)
         {
             const int j1 = (j + 1) % 3;
