@@ -176,6 +176,14 @@ private:
     return (local - nearest).length2() <= radius * radius;
 }
 
+// Bullet's getHalfExtentsWithMargin, asking for the margin once instead of once a lane.
+[[nodiscard]] btVector3 HalfExtents(const btCollisionShape& box) noexcept
+{
+    const btScalar margin = box.getMargin();
+    return static_cast<const btBoxShape&>(box).getHalfExtentsWithoutMargin() +
+           btVector3(margin, margin, margin);
+}
+
 [[nodiscard]] bool ShapesOverlap(const btCollisionObjectWrapper& a,
                                  const btCollisionObjectWrapper& b) noexcept
 {
@@ -186,14 +194,13 @@ private:
     const bool boxA = sa.getShapeType() == BOX_SHAPE_PROXYTYPE;
     const bool boxB = sb.getShapeType() == BOX_SHAPE_PROXYTYPE;
     if (boxA && boxB)
-        return BoxesOverlap(ta, static_cast<const btBoxShape&>(sa).getHalfExtentsWithMargin(), tb,
-                            static_cast<const btBoxShape&>(sb).getHalfExtentsWithMargin());
+        return BoxesOverlap(ta, HalfExtents(sa), tb, HalfExtents(sb));
     if (boxA)
         return SphereBoxOverlap(tb.getOrigin(), static_cast<const btSphereShape&>(sb).getRadius(), ta,
-                                static_cast<const btBoxShape&>(sa).getHalfExtentsWithMargin());
+                                HalfExtents(sa));
     if (boxB)
         return SphereBoxOverlap(ta.getOrigin(), static_cast<const btSphereShape&>(sa).getRadius(), tb,
-                                static_cast<const btBoxShape&>(sb).getHalfExtentsWithMargin());
+                                HalfExtents(sb));
     const btScalar reach =
         static_cast<const btSphereShape&>(sa).getRadius() + static_cast<const btSphereShape&>(sb).getRadius();
     return (ta.getOrigin() - tb.getOrigin()).length2() <= reach * reach;
