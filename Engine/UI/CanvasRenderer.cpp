@@ -50,7 +50,62 @@ uint8_t Scale(uint8_t value, float factor)
     return static_cast<uint8_t>(static_cast<float>(value) * Clamp01(factor) + 0.5f);
 }
 
+// The atlas: as wide as a row of seven glyph atlases, growing taller as textures come.
+constexpr int ATLAS_WIDTH = 2048;
+constexpr int ATLAS_START_HEIGHT = 512;
+constexpr int ATLAS_MAX_HEIGHT = 2048;
+constexpr uint32_t NO_VERTEX = 0xFFFFFFFFu;
+
+bool InsideTexture(Vector2 uvMin, Vector2 uvMax)
+{
+    return uvMin.x >= 0.0f && uvMin.y >= 0.0f && uvMax.x <= 1.0f && uvMax.y <= 1.0f;
+}
+
+// Writes a texture's texels at `place` in the bound atlas, and the rim around them with
+// copies of its edge texels (the corners with its corner texels).
+void WritePlace(const CanvasTexture& texture, const AtlasRect& place)
+{
+    static_assert(CanvasAtlas::GUTTER == 1, "the rim is one texel wide");
+    const int w = texture.Width();
+    const int h = texture.Height();
+    const int left = place.x - 1;
+    const int right = place.x + w;
+    const int bottom = place.y - 1;
+    const int top = place.y + h;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+    auto copy = [&](int toX, int toY, int fromX, int fromY, int width, int height)
+    {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, fromX);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, fromY);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture.Pixels().data());
+    };
+    copy(place.x, place.y, 0, 0, w, h);
+    copy(left, place.y, 0, 0, 1, h);
+    copy(right, place.y, w - 1, 0, 1, h);
+    copy(place.x, bottom, 0, 0, w, 1);
+    copy(place.x, top, 0, h - 1, w, 1);
+    copy(left, bottom, 0, 0, 1, 1);
+    copy(right, bottom, w - 1, 0, 1, 1);
+    copy(left, top, 0, h - 1, 1, 1);
+    copy(right, top, w - 1, h - 1, 1, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
 } // namespace
+
+CanvasRenderer::CanvasRenderer(World& world, bool shareAtlas)
+    : m_world(&world), m_shareAtlas(shareAtlas), m_atlas(ATLAS_WIDTH, ATLAS_START_HEIGHT, ATLAS_MAX_HEIGHT)
+{
+    m_canvases.reserve(256); // every ship's label is a canvas of its own
+    m_drawn.reserve(512);    // and one or two graphics; the two lists swap at each upload
+    m_uploaded.reserve(512);
+    m_remap.reserve(4096);
+    m_repacking.reserve(64);
+}
 
 CanvasRenderer::~CanvasRenderer()
 {
@@ -61,15 +116,19 @@ CanvasRenderer::~CanvasRenderer()
 void CanvasRenderer::ReleaseGl()
 {
     for (auto& [key, texture] : m_textures)
-        glDeleteTextures(1, &texture.name);
+        if (texture.name)
+            glDeleteTextures(1, &texture.name);
     m_textures.clear();
+    if (m_atlasName)
+        glDeleteTextures(1, &m_atlasName);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
     if (m_ibo)
         glDeleteBuffers(1, &m_ibo);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
-    m_vao = m_vbo = m_ibo = 0;
+    m_vao = m_vbo = m_ibo = m_atlasName = 0;
+    m_atlas.Clear();
     m_buffersValid = false;
 }
 
@@ -99,12 +158,24 @@ bool CanvasRenderer::EnsureProgram()
     return true;
 }
 
-unsigned CanvasRenderer::TextureFor(const std::shared_ptr<const CanvasTexture>& texture)
+CanvasRenderer::GpuTexture& CanvasRenderer::Entry(const std::shared_ptr<const CanvasTexture>& texture)
 {
     GpuTexture& gpu = m_textures[texture.get()];
-    if (gpu.source.expired() && gpu.name)
-        gpu.version = 0; // the address was reused by a new texture
-    gpu.source = texture;
+    if (gpu.source.expired())
+    {
+        // New, or the address of a texture gone since: nothing of the old one is kept.
+        if (gpu.name)
+            glDeleteTextures(1, &gpu.name);
+        gpu = {};
+        gpu.source = texture;
+        gpu.firstUse = ++m_textureUses;
+    }
+    return gpu;
+}
+
+unsigned CanvasRenderer::TextureFor(const std::shared_ptr<const CanvasTexture>& texture)
+{
+    GpuTexture& gpu = Entry(texture);
     if (!gpu.name)
         glGenTextures(1, &gpu.name);
     glBindTexture(GL_TEXTURE_2D, gpu.name);
@@ -122,6 +193,116 @@ unsigned CanvasRenderer::TextureFor(const std::shared_ptr<const CanvasTexture>& 
     return gpu.name;
 }
 
+bool CanvasRenderer::PlaceInAtlas(GpuTexture& gpu, const CanvasTexture& texture)
+{
+    if (gpu.apart)
+        return false;
+    if (gpu.place.width == texture.Width() && gpu.place.height == texture.Height())
+        return true;
+    // New, or it changed its size (a glyph atlas grew): the old place is left unused until the
+    // atlas is laid out again.
+    if (!m_atlas.Takes(texture.Width(), texture.Height()))
+    {
+        gpu.apart = true;
+        gpu.place = {};
+        return false;
+    }
+    gpu.placedVersion = 0;
+    if (m_atlas.Place(texture.Width(), texture.Height(), gpu.place))
+        return true;
+    RepackAtlas(gpu, texture);
+    return !gpu.apart;
+}
+
+void CanvasRenderer::RepackAtlas(GpuTexture& adding, const CanvasTexture& texture)
+{
+    adding.place = {0, 0, texture.Width(), texture.Height()};
+    // Only what this build drew so far keeps a place: the rest (textures gone, or still held
+    // but not drawn now) would take room the frame needs; each gets a new place when drawn again.
+    m_repacking.clear();
+    for (auto& [key, gpu] : m_textures)
+    {
+        if (gpu.place.width > 0 && gpu.lastBuild == m_builds && !gpu.source.expired())
+            m_repacking.push_back(&gpu);
+        else
+            gpu.place = {};
+    }
+    // Tallest first wastes the least shelf; the first use breaks ties, so that a run lays the
+    // atlas out as every other run does.
+    std::sort(m_repacking.begin(), m_repacking.end(),
+              [](const GpuTexture* a, const GpuTexture* b)
+              {
+                  return a->place.height != b->place.height ? a->place.height > b->place.height
+                                                            : a->firstUse < b->firstUse;
+              });
+    m_atlas.Clear();
+    for (GpuTexture* gpu : m_repacking)
+    {
+        gpu->placedVersion = 0;
+        if (!m_atlas.Place(gpu->place.width, gpu->place.height, gpu->place))
+        {
+            Log::Warning("[Canvas] The interface atlas is full: a texture is drawn by itself");
+            gpu->apart = true;
+            gpu->place = {};
+        }
+    }
+}
+
+CanvasRenderer::RunTarget CanvasRenderer::TargetFor(const std::shared_ptr<const CanvasTexture>& texture,
+                                                    Vector2 uvMin, Vector2 uvMax)
+{
+    const bool single = texture->Width() == 1 && texture->Height() == 1; // the same colour at any uv
+    if (m_shareAtlas && (single || InsideTexture(uvMin, uvMax)))
+    {
+        GpuTexture& gpu = Entry(texture);
+        gpu.lastBuild = m_builds;
+        if (PlaceInAtlas(gpu, *texture))
+        {
+            // Powers of two: the scales and offsets are exact, u' rounds once.
+            const float w = static_cast<float>(m_atlas.Width());
+            const float h = static_cast<float>(m_atlas.Height());
+            const AtlasRect& p = gpu.place;
+            if (single)
+                return {nullptr, 0.0f, (static_cast<float>(p.x) + 0.5f) / w, 0.0f,
+                        (static_cast<float>(p.y) + 0.5f) / h};
+            return {nullptr, static_cast<float>(p.width) / w, static_cast<float>(p.x) / w,
+                    static_cast<float>(p.height) / h, static_cast<float>(p.y) / h};
+        }
+    }
+    return {&texture, 1.0f, 0.0f, 1.0f, 0.0f};
+}
+
+void CanvasRenderer::UploadAtlas()
+{
+    if (!m_atlasName)
+        glGenTextures(1, &m_atlasName);
+    glBindTexture(GL_TEXTURE_2D, m_atlasName);
+    if (m_atlasGlHeight != m_atlas.Height())
+    {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_atlas.Width(), m_atlas.Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_atlasGlHeight = m_atlas.Height();
+        for (auto& [key, gpu] : m_textures)
+            gpu.placedVersion = 0;
+    }
+    for (auto& [key, gpu] : m_textures)
+    {
+        if (gpu.place.width == 0)
+            continue;
+        const std::shared_ptr<const CanvasTexture> texture = gpu.source.lock();
+        if (texture && gpu.placedVersion != texture->Version() && gpu.place.width == texture->Width() &&
+            gpu.place.height == texture->Height())
+        {
+            WritePlace(*texture, gpu.place);
+            gpu.placedVersion = texture->Version();
+        }
+    }
+}
+
 void CanvasRenderer::Render()
 {
     m_drawCalls = 0;
@@ -132,7 +313,9 @@ void CanvasRenderer::Render()
     {
         // A new context: the old one's objects are gone with it.
         m_textures.clear();
-        m_vao = m_vbo = m_ibo = 0;
+        m_vao = m_vbo = m_ibo = m_atlasName = 0;
+        m_atlasGlHeight = 0;
+        m_atlas.Clear();
         m_buffersValid = false;
         m_context = context;
     }
@@ -140,16 +323,23 @@ void CanvasRenderer::Render()
     if (!registry || !EnsureProgram())
         return;
 
-    // Forget textures whose owners are gone.
+    // Forget textures whose owners are gone (their atlas places stay unused until it is laid
+    // out again). One that changed its size behind the graphics needs a new place, and the
+    // buffers new texture coordinates.
     for (auto it = m_textures.begin(); it != m_textures.end();)
     {
-        if (it->second.source.expired())
+        const std::shared_ptr<const CanvasTexture> texture = it->second.source.lock();
+        if (!texture)
         {
-            glDeleteTextures(1, &it->second.name);
+            if (it->second.name)
+                glDeleteTextures(1, &it->second.name);
             it = m_textures.erase(it);
+            continue;
         }
-        else
-            ++it;
+        const AtlasRect& place = it->second.place;
+        if (place.width > 0 && (place.width != texture->Width() || place.height != texture->Height()))
+            m_buffersValid = false;
+        ++it;
     }
 
     m_drawn.clear();
@@ -201,9 +391,14 @@ void CanvasRenderer::Render()
         m_buffersValid = true;
     }
     glActiveTexture(GL_TEXTURE0);
+    if (m_shareAtlas)
+        UploadAtlas(); // also when the buffers are kept: a glyph may have come into a glyph atlas
     for (const Batch& batch : m_batches)
     {
-        TextureFor(batch.texture);
+        if (batch.texture)
+            TextureFor(batch.texture);
+        else
+            glBindTexture(GL_TEXTURE_2D, m_atlasName);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(batch.firstIndex * sizeof(uint32_t)));
         ++m_drawCalls;
@@ -229,48 +424,111 @@ bool CanvasRenderer::SameAsUploaded() const
 
 void CanvasRenderer::BuildBuffers()
 {
+    m_buffersValid = false;
+    ++m_builds;
+    // Each new layout placed at least one more texture for good (or set it apart), so this ends.
+    while (!FillBuffers())
+    {
+    }
+    m_runs.clear();
+    std::swap(m_drawn, m_uploaded);
+}
+
+bool CanvasRenderer::FillBuffers()
+{
     m_vertices.clear();
     m_indices.clear();
     // The batches hold their textures until the next build, as the buffers drawn from them do.
     m_batches.clear();
-    m_buffersValid = false;
+    const uint64_t layout = m_atlas.Generation();
     for (const DrawnGraphic& drawn : m_drawn)
     {
-        const VertexHelper& mesh = *drawn.mesh;
-        const Vector2 pivot = drawn.pivot;
-        const float scale = drawn.scale;
-        const Color tint = drawn.tint;
-        const auto base = static_cast<uint32_t>(m_vertices.size());
-        uint8_t alpha = 0; // the most opaque vertex
+        AddGraphic(drawn);
+        if (m_atlas.Generation() != layout)
+            return false;
+    }
+    return true;
+}
+
+CanvasRenderer::Batch& CanvasRenderer::BatchFor(const RunTarget& target)
+{
+    const CanvasTexture* texture = target.texture ? target.texture->get() : nullptr;
+    if (m_batches.empty() || m_batches.back().texture.get() != texture)
+        m_batches.push_back({target.texture ? *target.texture : nullptr, m_indices.size(), 0});
+    return m_batches.back();
+}
+
+void CanvasRenderer::AddGraphic(const DrawnGraphic& drawn)
+{
+    const VertexHelper& mesh = *drawn.mesh;
+    const Vector2 pivot = drawn.pivot;
+    const float scale = drawn.scale;
+    const Color tint = drawn.tint;
+    // Scaling is monotonic: the most opaque vertex before the tint is the most opaque after it.
+    uint8_t alpha = 0;
+    for (const UIVertex& v : mesh.Vertices())
+        alpha = std::max(alpha, v.color.a);
+    if (Scale(alpha, tint.a) == 0)
+        return; // wholly see-through (a clear surface that only catches the pointer): blending
+                // it leaves every pixel as it was, and software GL would still fill them all.
+    auto vertex = [&](const UIVertex& v, const RunTarget& target) -> GpuVertex
+    {
+        return {(pivot.x + v.position.x) * scale,
+                (pivot.y + v.position.y) * scale,
+                target.offsetU + v.uv0.x * target.scaleU,
+                target.offsetV + v.uv0.y * target.scaleV,
+                Scale(v.color.r, tint.r),
+                Scale(v.color.g, tint.g),
+                Scale(v.color.b, tint.b),
+                Scale(v.color.a, tint.a)};
+    };
+    const auto& white = CanvasTexture::White();
+    mesh.Runs(m_runs);
+    if (m_runs.size() == 1)
+    {
+        // One texture for the whole stream (most graphics): its vertices in order.
+        const auto& texture = m_runs[0].texture ? m_runs[0].texture : drawn.texture ? drawn.texture : white;
+        Vector2 uvMin{1.0f}, uvMax{0.0f};
         for (const UIVertex& v : mesh.Vertices())
         {
-            m_vertices.push_back({(pivot.x + v.position.x) * scale, (pivot.y + v.position.y) * scale, v.uv0.x,
-                                  v.uv0.y, Scale(v.color.r, tint.r), Scale(v.color.g, tint.g),
-                                  Scale(v.color.b, tint.b), Scale(v.color.a, tint.a)});
-            alpha = std::max(alpha, m_vertices.back().a);
+            uvMin = {std::min(uvMin.x, v.uv0.x), std::min(uvMin.y, v.uv0.y)};
+            uvMax = {std::max(uvMax.x, v.uv0.x), std::max(uvMax.y, v.uv0.y)};
         }
-        if (alpha == 0)
+        const RunTarget target = TargetFor(texture, uvMin, uvMax);
+        const auto base = static_cast<uint32_t>(m_vertices.size());
+        for (const UIVertex& v : mesh.Vertices())
+            m_vertices.push_back(vertex(v, target));
+        BatchFor(target).indexCount += mesh.Indices().size();
+        for (const uint32_t index : mesh.Indices())
+            m_indices.push_back(base + index);
+        return;
+    }
+    // Runs of several textures, each placed where its own texture is: the vertices a run uses
+    // are written for it (again, should two runs share one).
+    for (const VertexRun& run : m_runs)
+    {
+        const auto& texture = run.texture ? run.texture : drawn.texture ? drawn.texture : white;
+        Vector2 uvMin{1.0f}, uvMax{0.0f};
+        for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
         {
-            // Wholly see-through (a clear surface that only catches the pointer): blending
-            // it leaves every pixel as it was, and software GL would still fill them all.
-            m_vertices.resize(base);
-            continue;
+            const Vector4& uv = mesh.Vertices()[mesh.Indices()[i]].uv0;
+            uvMin = {std::min(uvMin.x, uv.x), std::min(uvMin.y, uv.y)};
+            uvMax = {std::max(uvMax.x, uv.x), std::max(uvMax.y, uv.y)};
         }
-        mesh.Runs(m_runs);
-        for (const VertexRun& run : m_runs)
+        const RunTarget target = TargetFor(texture, uvMin, uvMax);
+        m_remap.assign(mesh.Vertices().size(), NO_VERTEX);
+        BatchFor(target).indexCount += run.indexCount;
+        for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
         {
-            std::shared_ptr<const CanvasTexture> texture = run.texture ? run.texture : drawn.texture;
-            if (!texture)
-                texture = CanvasTexture::White();
-            if (m_batches.empty() || m_batches.back().texture != texture)
-                m_batches.push_back({texture, m_indices.size(), 0});
-            for (size_t i = run.firstIndex; i < run.firstIndex + run.indexCount; ++i)
-                m_indices.push_back(base + mesh.Indices()[i]);
-            m_batches.back().indexCount += run.indexCount;
+            const uint32_t index = mesh.Indices()[i];
+            if (m_remap[index] == NO_VERTEX)
+            {
+                m_remap[index] = static_cast<uint32_t>(m_vertices.size());
+                m_vertices.push_back(vertex(mesh.Vertices()[index], target));
+            }
+            m_indices.push_back(m_remap[index]);
         }
     }
-    m_runs.clear();
-    std::swap(m_drawn, m_uploaded);
 }
 
 } // namespace Engine
