@@ -48,15 +48,16 @@ inline constexpr Vector3 Left{-1.0f, 0.0f, 0.0f};
 
 inline constexpr Quaternion IdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
-// `q * v`: glm's very operations (v + (uv * w + uuv) * 2, uv = q.xyz x v, uuv = q.xyz x uv),
-// done for the three components at once where the processor can; the same bits either way.
-[[nodiscard]] inline Vector3 RotateVector(const Quaternion& q, const Vector3& v) noexcept
-{
 #if defined(__SSE__)
+namespace Detail
+{
+// RotateVector on the three lanes of `vec`; its fourth lane stays in the fourth lane of the
+// answer and never reaches the other three.
+[[nodiscard]] inline __m128 RotateLanes(const Quaternion& q, __m128 vec) noexcept
+{
     static_assert(sizeof(Quaternion) == 4 * sizeof(float) && offsetof(Quaternion, x) == 0 &&
                   offsetof(Quaternion, w) == 3 * sizeof(float));
     const __m128 quat = _mm_loadu_ps(&q.x);
-    const __m128 vec = _mm_setr_ps(v.x, v.y, v.z, 0.0f);
     const __m128 qYzx = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 0, 2, 1));
     const __m128 qZxy = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 1, 0, 2));
     // glm's cross(q.xyz, b): (q.y * b.z - b.y * q.z, q.z * b.x - b.z * q.x, q.x * b.y - b.x * q.y)
@@ -69,10 +70,24 @@ inline constexpr Quaternion IdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
     const __m128 uv = cross(vec);
     const __m128 uuv = cross(uv);
     const __m128 w = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 r = _mm_add_ps(vec, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, w), uuv), _mm_set1_ps(2.0f)));
+    return _mm_add_ps(vec, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, w), uuv), _mm_set1_ps(2.0f)));
+}
+
+[[nodiscard]] inline Vector3 FirstThreeLanes(__m128 lanes) noexcept
+{
     alignas(16) float out[4];
-    _mm_store_ps(out, r);
+    _mm_store_ps(out, lanes);
     return {out[0], out[1], out[2]};
+}
+} // namespace Detail
+#endif
+
+// `q * v`: glm's very operations (v + (uv * w + uuv) * 2, uv = q.xyz x v, uuv = q.xyz x uv),
+// done for the three components at once where the processor can; the same bits either way.
+[[nodiscard]] inline Vector3 RotateVector(const Quaternion& q, const Vector3& v) noexcept
+{
+#if defined(__SSE__)
+    return Detail::FirstThreeLanes(Detail::RotateLanes(q, _mm_setr_ps(v.x, v.y, v.z, 0.0f)));
 #else
     return q * v;
 #endif

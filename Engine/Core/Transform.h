@@ -105,10 +105,20 @@ private:
     void Touch() noexcept;
     // A change of the local rotation or scale alone: the world position stays where it is.
     void TouchTurn() noexcept;
-    // `local` in this transform's parent space (TransformPoint's one level).
+    // `local` in this transform's parent space (TransformPoint's one level): position +
+    // rotation * (scale * local), each lane as glm does it.
     [[nodiscard]] Vector3 LocalPoint(const Vector3& local) const noexcept
     {
+#if defined(__SSE__)
+        // The scale and the position are read four lanes wide: the field after each (the
+        // version, the rotation) fills the fourth lane, which the rotation keeps to itself.
+        const __m128 scaled =
+            _mm_mul_ps(_mm_loadu_ps(&m_localScale.x), _mm_setr_ps(local.x, local.y, local.z, 0.0f));
+        return Detail::FirstThreeLanes(
+            _mm_add_ps(_mm_loadu_ps(&m_localPosition.x), Detail::RotateLanes(m_localRotation, scaled)));
+#else
         return m_localPosition + RotateVector(m_localRotation, m_localScale * local);
+#endif
     }
     [[nodiscard]] uint64_t WalkVersion() const noexcept;
     [[nodiscard]] Vector3 NestedPosition() const noexcept;

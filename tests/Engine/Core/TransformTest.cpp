@@ -3,7 +3,11 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace Engine;
@@ -198,6 +202,43 @@ TEST_F(TransformTest, KeptNestedPositionFollowsEveryChangeThatMovesIt)
             EXPECT_EQ(t->Position(), expected);
         }
     }
+}
+
+// One level of a pose is read four lanes wide: with signed zeros, denormals and infinities
+// in the position, scale and point, each component is still glm's
+// position + rotation * (scale * point), bit for bit.
+TEST_F(TransformTest, OneLevelOfAPoseIsGlmsArithmeticBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Vector3 positions[] = {{0, 0, 0}, {-0.0f, 3, -0.0f}, {tiny, -tiny, 1e30f}, {inf, 0, -2}};
+    const Vector3 scales[] = {{1, 1, 1}, {-0.0f, 2, 0.5f}, {tiny, 1e-20f, -3}, {1, inf, 1}};
+    const Vector3 points[] = {{0, 0, 0}, {-0.0f, -0.0f, 1}, {1e20f, -tiny, 0.25f}, {-inf, 1, 0}};
+    const Quaternion turns[] = {IdentityRotation, EulerDegrees(0, 90, 0), EulerDegrees(30, -45, 170)};
+    Transform& parent = GameObject::Create("parent").GetTransform();
+    Transform& child = GameObject::Create("child", &parent).GetTransform();
+    for (const Vector3& position : positions)
+        for (const Vector3& scale : scales)
+            for (const Quaternion& turn : turns)
+                for (const Vector3& point : points)
+                {
+                    parent.SetLocalPosition(position);
+                    parent.SetLocalScale(scale);
+                    parent.SetLocalRotation(turn);
+                    child.SetLocalPosition(point);
+                    const Vector3 expected = position + turn * (scale * point);
+                    const Vector3 actual[] = {parent.TransformPoint(point), child.Position()};
+                    for (const Vector3& got : actual)
+                        for (int i = 0; i < 3; ++i)
+                        {
+                            if (std::isnan(expected[i]))
+                                EXPECT_TRUE(std::isnan(got[i]));
+                            else
+                                EXPECT_EQ(std::bit_cast<uint32_t>(got[i]),
+                                          std::bit_cast<uint32_t>(expected[i]))
+                                    << "component " << i << ": " << got[i] << " vs " << expected[i];
+                        }
+                }
 }
 
 TEST_F(TransformTest, PositionAndRotationTogetherMatchSettingThemOneAfterTheOther)
