@@ -93,6 +93,35 @@ namespace Detail
 #endif
 }
 
+// `p * q`: glm's quaternion product, each component summed left to right as glm sums it
+// ((a + b) + c) - d, four components at once where the processor can; the same bits either way
+// (a - b is a + -b, and negating a product is exact).
+[[nodiscard]] inline Quaternion Multiply(const Quaternion& p, const Quaternion& q) noexcept
+{
+#if defined(__SSE__)
+    // Lanes x, y, z, w:
+    //   x = pw qx + px qw + py qz - pz qy      y = pw qy + py qw + pz qx - px qz
+    //   z = pw qz + pz qw + px qy - py qx      w = pw qw - px qx - py qy - pz qz
+    const __m128 a = _mm_loadu_ps(&p.x);
+    const __m128 b = _mm_loadu_ps(&q.x);
+    const __m128 wLaneNegated = _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f);
+    const __m128 first = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3)), b);
+    const __m128 second = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0)),
+                                                _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 3, 3, 3))),
+                                     wLaneNegated);
+    const __m128 third = _mm_xor_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 2, 1)),
+                                               _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 0, 2))),
+                                    wLaneNegated);
+    const __m128 fourth = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 0, 2)),
+                                     _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 2, 1)));
+    Quaternion product;
+    _mm_storeu_ps(&product.x, _mm_sub_ps(_mm_add_ps(_mm_add_ps(first, second), third), fourth));
+    return product;
+#else
+    return p * q;
+#endif
+}
+
 // Rotation from Euler angles in degrees, applied z, then x, then y (the usual game order).
 [[nodiscard]] Quaternion EulerDegrees(float x, float y, float z) noexcept;
 [[nodiscard]] Quaternion EulerDegrees(const Vector3& angles) noexcept;

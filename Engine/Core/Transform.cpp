@@ -28,7 +28,7 @@ Quaternion Transform::NestedRotation() const noexcept
     const uint64_t version = Version();
     if (m_rotationVersion != version)
     {
-        m_rotation = m_parent->Rotation() * m_localRotation;
+        m_rotation = Multiply(m_parent->Rotation(), m_localRotation);
         m_rotationVersion = version;
     }
     return m_rotation;
@@ -47,7 +47,7 @@ void Transform::SetPosition(const Vector3& position) noexcept
 
 void Transform::SetRotation(const Quaternion& rotation) noexcept
 {
-    m_localRotation = m_parent ? glm::inverse(m_parent->Rotation()) * rotation : rotation;
+    m_localRotation = m_parent ? Multiply(glm::inverse(m_parent->Rotation()), rotation) : rotation;
     TouchTurn();
 }
 
@@ -57,7 +57,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
     if (m_parent)
     {
         m_localPosition = m_parent->InverseTransformPoint(position);
-        m_localRotation = glm::inverse(m_parent->Rotation()) * rotation;
+        m_localRotation = Multiply(glm::inverse(m_parent->Rotation()), rotation);
     }
     else
     {
@@ -163,7 +163,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     if (worldPositionStays)
     {
         m_localPosition = m_parent ? m_parent->InverseTransformPoint(position) : position;
-        m_localRotation = m_parent ? glm::inverse(m_parent->Rotation()) * rotation : rotation;
+        m_localRotation = m_parent ? Multiply(glm::inverse(m_parent->Rotation()), rotation) : rotation;
         const Vector3 parentScale = m_parent ? m_parent->LossyScale() : Vector3(1.0f);
         m_localScale = {parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
                         parentScale.y != 0 ? scale.y / parentScale.y : scale.y,

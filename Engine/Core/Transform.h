@@ -32,7 +32,7 @@ public:
     {
         if (!m_parent)
             return m_localRotation;
-        return m_parent->m_parent ? NestedRotation() : m_parent->m_localRotation * m_localRotation;
+        return m_parent->m_parent ? NestedRotation() : Multiply(m_parent->m_localRotation, m_localRotation);
     }
     [[nodiscard]] Vector3 LossyScale() const noexcept;
     void SetPosition(const Vector3& position) noexcept;
@@ -63,7 +63,7 @@ public:
     void Translate(const Vector3& worldOffset) noexcept { SetPosition(Position() + worldOffset); }
     void Rotate(const Quaternion& localRotation) noexcept
     {
-        SetLocalRotation(m_localRotation * localRotation);
+        SetLocalRotation(Multiply(m_localRotation, localRotation));
     }
 
     // Hierarchy.

@@ -73,4 +73,56 @@ TEST(MathTest, RotateVectorIsGlmsRotationBitForBit)
     }
 }
 
+// Multiply must give glm's `p * q` bit for bit, or a pose worked out through it would not be the
+// one worked out before. A NaN product is only asked to be a NaN.
+void ExpectSameProduct(const Quaternion& p, const Quaternion& q)
+{
+    const Quaternion expected = p * q;
+    const Quaternion actual = Multiply(p, q);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (std::isnan(expected[i]))
+            EXPECT_TRUE(std::isnan(actual[i])) << "component " << i;
+        else
+            EXPECT_EQ(std::bit_cast<uint32_t>(actual[i]), std::bit_cast<uint32_t>(expected[i]))
+                << "component " << i << " of (" << p.w << ", " << p.x << ", " << p.y << ", " << p.z << ") * ("
+                << q.w << ", " << q.x << ", " << q.y << ", " << q.z << "): " << actual[i] << " vs "
+                << expected[i];
+    }
+}
+
+TEST(MathTest, MultiplyIsGlmsQuaternionProductBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    // Signed zeros in every place, where only the order of the sums decides the sign.
+    const std::vector<Quaternion> special = {
+        IdentityRotation,
+        Quaternion(-1.0f, 0.0f, 0.0f, 0.0f),
+        Quaternion(1.0f, -0.0f, -0.0f, -0.0f),
+        Quaternion(-0.0f, 0.0f, -0.0f, 1.0f),
+        Quaternion(0.0f, -0.0f, 1.0f, -0.0f),
+        Quaternion(0.0f, 1.0f, 0.0f, 0.0f),
+        Quaternion(2.0f, -3.0f, 0.5f, 7.0f),
+        Quaternion(1.0f, 1e-30f, -1e-30f, tiny),
+        Quaternion(1e30f, -1e30f, 3e29f, 1.0f),
+        Quaternion(inf, 0.0f, 1.0f, -0.0f),
+        glm::angleAxis(0.7f, glm::normalize(Vector3(0.3f, 1.0f, -0.4f))),
+        glm::angleAxis(3.14159f, Vector3(0.0f, 1.0f, 0.0f)),
+    };
+    for (const Quaternion& p : special)
+        for (const Quaternion& q : special)
+            ExpectSameProduct(p, q);
+
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Quaternion p =
+            glm::angleAxis(unit(random) * 3.2f, glm::normalize(Vector3(unit(random), unit(random), 1.5f)));
+        const Quaternion q(unit(random), unit(random) * 4.0f, unit(random), unit(random) * 1e-3f);
+        ExpectSameProduct(p, q);
+    }
+}
+
 } // namespace
