@@ -271,6 +271,63 @@ inline void RefreshBounds(btCollisionWorld& world, btCollisionObject& object)
         world.updateSingleAabb(&object);
 }
 
+// Bullet's velocity of a kinematic body moved from `from` to `to` in `dt` (the calculation
+// of its saveKinematicState): the turn between the bases, `to`'s times the inverse of
+// `from`'s, is multiplied out here with the same sums of the same products four lanes at a
+// time; the rest is Bullet's own inline code.
+inline void KinematicVelocity(const btTransform& from, const btTransform& to, btScalar dt, btVector3& linear,
+                              btVector3& angular) noexcept
+{
+    linear = (to.getOrigin() - from.getOrigin()) / dt;
+#if defined(__SSE2__) && !defined(BT_USE_SSE_IN_API)
+    using namespace Lanes;
+    const btMatrix3x3& m = from.getBasis();
+    const __m128 r0 = Load(m[0]);
+    const __m128 r1 = Load(m[1]);
+    const __m128 r2 = Load(m[2]);
+    // The inverse's columns are the rows' cross products (Bullet's cofactors, each the same
+    // difference of the same products), over the determinant.
+    const auto cross = [](__m128 a, __m128 b)
+    {
+        const __m128 a1 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 b1 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 a2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 b2 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+        return _mm_sub_ps(_mm_mul_ps(a1, b2), _mm_mul_ps(a2, b1));
+    };
+    __m128 c0 = cross(r1, r2);
+    __m128 c1 = cross(r2, r0);
+    __m128 c2 = cross(r0, r1);
+    const btScalar det =
+        m[0].dot(btVector3(_mm_cvtss_f32(c0), _mm_cvtss_f32(Splat<1>(c0)), _mm_cvtss_f32(Splat<2>(c0))));
+    const __m128 scale = _mm_set1_ps(btScalar(1.0) / det);
+    c0 = _mm_mul_ps(c0, scale);
+    c1 = _mm_mul_ps(c1, scale);
+    c2 = _mm_mul_ps(c2, scale);
+    // Row i of the inverse is element i of each column: the columns are its rows' transpose.
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    // Row i of the turn: ((inverse[0] * to[i].x + inverse[1] * to[i].y) + inverse[2] * to[i].z).
+    const btMatrix3x3& n = to.getBasis();
+    btMatrix3x3 turn;
+    for (int i = 0; i < 3; ++i)
+        _mm_storeu_ps(static_cast<btScalar*>(turn[i]), Xyz(Dot3(Load(n[i]), c0, c1, c2)));
+#else
+    const btMatrix3x3 turn = to.getBasis() * from.getBasis().inverse();
+#endif
+    btQuaternion rotation;
+    turn.getRotation(rotation);
+    rotation.normalize(); // rounding can leave w above 1
+    const btScalar angle = rotation.getAngle();
+    btVector3 axis(rotation.x(), rotation.y(), rotation.z());
+    const btScalar length2 = axis.length2();
+    if (length2 < SIMD_EPSILON * SIMD_EPSILON)
+        axis = btVector3(btScalar(1.), btScalar(0.), btScalar(0.));
+    else
+        axis /= btSqrt(length2);
+    angular = axis * angle / dt;
+}
+
 // Whether every lane of `a` equals `b`'s, as Bullet's vector == tells it for each basis row and
 // the origin (the unused fourth lanes too; -0 equals 0, NaN equals nothing), four at a time.
 [[nodiscard]] inline bool SameLanes(const btTransform& a, const btTransform& b) noexcept

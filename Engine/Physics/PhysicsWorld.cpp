@@ -319,6 +319,18 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep)
             body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
             body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
         }
+        else if (!body->getMotionState())
+        {
+            btVector3 linear;
+            btVector3 angular;
+            KinematicVelocity(body->getInterpolationWorldTransform(), body->getWorldTransform(), timeStep,
+                              linear, angular);
+            body->setLinearVelocity(linear);
+            body->setAngularVelocity(angular);
+            body->setInterpolationLinearVelocity(linear);
+            body->setInterpolationAngularVelocity(angular);
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+        }
         else
             body->saveKinematicState(timeStep);
     }

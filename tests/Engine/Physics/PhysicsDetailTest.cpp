@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -291,6 +292,56 @@ TEST_F(BoundsInTheWorldTest, MovedObjectsGetBulletsBoxesEveryStep)
         }
     }
     EXPECT_LT(ship.GetTransform().Position().y, 19.5f); // it did fall
+}
+
+// A moved kinematic body's velocity must be the one Bullet's own step gives it (a dock rocks
+// every frame, and what it pushes moves by it): the same bits as btRigidBody's
+// saveKinematicState over poses a step apart, far apart, half a turn apart (the other branch
+// of Bullet's rotation), not moved at all, and bases that are not rotations (a scaled and a
+// mirrored one, where the inverse is not the transpose).
+TEST(PhysicsDetailTest, KinematicVelocityIsBulletsBitForBit)
+{
+    btSphereShape shape(1.0f);
+    btRigidBody body(0.0f, nullptr, &shape);
+    body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    std::vector<std::pair<btTransform, btTransform>> moves;
+    const std::vector<btTransform> poses = BoundsPoses(21, 300);
+    const std::vector<btTransform> others = BoundsPoses(22, 300);
+    for (size_t i = 0; i < poses.size(); ++i)
+    {
+        moves.emplace_back(poses[i], others[i]);
+        moves.emplace_back(poses[i], poses[i]);
+        // A step's rocking: a small turn and move.
+        btTransform next = poses[i];
+        next.setRotation(
+            btQuaternion(btVector3(0.2f, 1.0f, 0.1f).normalized(), 0.01f * static_cast<float>(i % 7)) *
+            poses[i].getRotation());
+        next.setOrigin(poses[i].getOrigin() + btVector3(0.01f, -0.002f, 0.0f));
+        moves.emplace_back(poses[i], next);
+        moves.emplace_back(poses[i],
+                           btTransform(btQuaternion(btVector3(0, 1, 0), 3.14159265f) * poses[i].getRotation(),
+                                       poses[i].getOrigin()));
+    }
+    btTransform mirrored = btTransform::getIdentity();
+    mirrored.setBasis(btMatrix3x3(-1.0f, 0.0f, 0.0f, 0.0f, 0.8f, 0.6f, 0.0f, -0.6f, 0.8f));
+    btTransform scaled = btTransform::getIdentity();
+    scaled.setBasis(btMatrix3x3(2.0f, 0.1f, 0.0f, -0.3f, 1.5f, 0.2f, 0.0f, 0.4f, 0.5f));
+    moves.emplace_back(mirrored, poses[5]);
+    moves.emplace_back(poses[6], scaled);
+    moves.emplace_back(scaled, mirrored);
+    for (const float dt : {0.02f, 1.0f / 60.0f})
+        for (size_t i = 0; i < moves.size(); ++i)
+        {
+            body.setInterpolationWorldTransform(moves[i].first);
+            body.setWorldTransform(moves[i].second);
+            body.saveKinematicState(dt);
+            btVector3 linear(9, 9, 9);
+            btVector3 angular(9, 9, 9);
+            Engine::PhysicsDetail::KinematicVelocity(moves[i].first, moves[i].second, dt, linear, angular);
+            SCOPED_TRACE(testing::Message() << "move " << i << ", step " << dt);
+            ExpectSameLanes(linear, body.getLinearVelocity(), "linear", 0);
+            ExpectSameLanes(angular, body.getAngularVelocity(), "angular", 0);
+        }
 }
 
 // A pose is unmoved only when every lane is as Bullet's == has it: one changed lane, any of
