@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Engine
 {
@@ -28,10 +29,63 @@ Color Interpolate(const Color& a, const Color& b, float t) noexcept
     return {Interpolate(a.r, b.r, t), Interpolate(a.g, b.g, t), Interpolate(a.b, b.b, t),
             Interpolate(a.a, b.a, t)};
 }
-Quaternion Interpolate(const Quaternion& a, const Quaternion& b, float t) noexcept
+// glm's slerp from `from` to `to`, split in two: what depends on the ends alone is worked out
+// once a tween starts (a docked boat's swing asks for 20 to 60 frames of it), what depends on
+// the progress every frame; the same operations on the same values, so the same bits as
+// glm::slerp(from, to, t).
+class SlerpPath
 {
-    return glm::normalize(glm::slerp(a, b, t));
+public:
+    SlerpPath() = default;
+    SlerpPath(const Quaternion& from, const Quaternion& to) noexcept : m_from(from), m_to(to)
+    {
+        float cosTheta = glm::dot(from, to);
+        // The short way round: one end negated.
+        if (cosTheta < 0.0f)
+        {
+            m_to = -to;
+            cosTheta = -cosTheta;
+        }
+        // Nearly the same turn: a straight mix, as sin(angle) would be close to a zero divisor.
+        m_straight = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!m_straight)
+        {
+            m_angle = glm::acos(cosTheta);
+            m_sinAngle = glm::sin(m_angle);
+        }
+    }
+
+    [[nodiscard]] Quaternion At(float t) const noexcept
+    {
+        if (m_straight)
+            return Quaternion(glm::mix(m_from.w, m_to.w, t), glm::mix(m_from.x, m_to.x, t),
+                              glm::mix(m_from.y, m_to.y, t), glm::mix(m_from.z, m_to.z, t));
+        return (glm::sin((1.0f - t) * m_angle) * m_from + glm::sin(t * m_angle) * m_to) / m_sinAngle;
+    }
+
+private:
+    Quaternion m_from = IdentityRotation;
+    Quaternion m_to = IdentityRotation; // the end the short way round
+    float m_angle = 0.0f;
+    float m_sinAngle = 1.0f;
+    bool m_straight = true;
+};
+
+Quaternion Interpolate(const SlerpPath& path, float t) noexcept
+{
+    return glm::normalize(path.At(t));
 }
+
+// What a tween of T keeps between frames besides its ends: a rotation its slerp path.
+template <class T> struct KeptPath
+{
+    KeptPath() = default;
+    KeptPath(const T&, const T&) noexcept {}
+};
+template <> struct KeptPath<Quaternion> : SlerpPath
+{
+    using SlerpPath::SlerpPath;
+};
 
 template <class T> class ValueTween final : public Detail::TweenCore
 {
@@ -42,14 +96,25 @@ public:
     }
 
 protected:
-    void CaptureStart() override { m_start = m_getter(); }
-    void ApplyProgress(float progress) override { m_setter(Interpolate(m_start, m_end, EaseOf(progress))); }
+    void CaptureStart() override
+    {
+        m_start = m_getter();
+        m_path = KeptPath<T>(m_start, m_end);
+    }
+    void ApplyProgress(float progress) override
+    {
+        if constexpr (std::is_same_v<T, Quaternion>)
+            m_setter(Interpolate(m_path, EaseOf(progress)));
+        else
+            m_setter(Interpolate(m_start, m_end, EaseOf(progress)));
+    }
 
 private:
     InlineFunction<T()> m_getter;
     InlineFunction<void(const T&)> m_setter;
     T m_start{};
     T m_end;
+    [[no_unique_address]] KeptPath<T> m_path;
 };
 
 TweenSystem& CurrentSystem()

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -204,6 +209,50 @@ TEST_F(TweenTest, RotationTakesTheShortWay)
     const Vector3 forward = o.GetTransform().Forward();
     EXPECT_NEAR(forward.x, 0.0f, 1e-3f); // half way between -10 and 10 degrees is straight ahead
     EXPECT_NEAR(forward.z, 1.0f, 1e-3f);
+}
+
+// A rotation tween keeps what its slerp needs of the two ends from the frame it starts; every
+// frame must still be glm's normalize(slerp(start, end, eased)), bit for bit, the long way
+// round (negative dot), nearly the same turn (a straight mix) and exactly opposite included.
+TEST_F(TweenTest, RotationFramesAreGlmsSlerpBitForBit)
+{
+    const Quaternion general = EulerDegrees(10, 20, -5);
+    const std::pair<Quaternion, Quaternion> ends[] = {
+        {general, EulerDegrees(-8, 200, 12)},
+        {general, -EulerDegrees(3, 25, 0)}, // the same turn written the long way round
+        {general, glm::normalize(general + Quaternion(0.0f, 1e-4f, 0.0f, 0.0f))},
+        {IdentityRotation, Quaternion(0.99999994f, 3.4526698e-4f, 0.0f, 0.0f)}, // dot just under 1
+        {IdentityRotation, Quaternion(0.0f, 1.0f, 0.0f, 0.0f)},
+        {IdentityRotation, Quaternion(-1.0f, 0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& [start, end] : ends)
+    {
+        Quaternion current = start;
+        std::vector<std::pair<float, Quaternion>> frames; // eased progress, rotation set
+        float eased = 0.0f;
+        Tween::To([&] { return current; },
+                  [&](const Quaternion& q)
+                  {
+                      current = q;
+                      frames.emplace_back(eased, q);
+                  },
+                  end, 0.3f)
+            .SetEase(EaseFunction(
+                [&](float t)
+                {
+                    eased = t * t * (3.0f - 2.0f * t);
+                    return eased;
+                }));
+        RunFrames(20);
+        ASSERT_GE(frames.size(), 15u);
+        for (const auto& [t, q] : frames)
+        {
+            const Quaternion expected = glm::normalize(glm::slerp(start, end, t));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(q[i]), std::bit_cast<uint32_t>(expected[i]))
+                    << "component " << i << " at " << t << ": " << q[i] << " vs " << expected[i];
+        }
+    }
 }
 
 Task<> AwaitTween(Tween t, int& state)
