@@ -110,7 +110,7 @@ Vector3 Transform::TransformPoint(const Vector3& local) const noexcept
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const noexcept
 {
     const Vector3 inParent = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    const Vector3 unrotated = glm::inverse(m_localRotation) * (inParent - m_localPosition);
+    const Vector3 unrotated = RotateVector(glm::inverse(m_localRotation), inParent - m_localPosition);
     return {m_localScale.x != 0.0f ? unrotated.x / m_localScale.x : 0.0f,
             m_localScale.y != 0.0f ? unrotated.y / m_localScale.y : 0.0f,
             m_localScale.z != 0.0f ? unrotated.z / m_localScale.z : 0.0f};
@@ -118,12 +118,12 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const noexcept
 
 Vector3 Transform::TransformDirection(const Vector3& local) const noexcept
 {
-    return Rotation() * local;
+    return RotateVector(Rotation(), local);
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const noexcept
 {
-    return glm::inverse(Rotation()) * world;
+    return RotateVector(glm::inverse(Rotation()), world);
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) noexcept
