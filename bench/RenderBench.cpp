@@ -124,6 +124,27 @@ void UnshareMeshes(Engine::World& world)
     }
 }
 
+struct FrameSeconds
+{
+    double world = 0.0;  // until the world's renderer has handed its draws over
+    double ui = 0.0;     // the interface's renderer the same
+    double finish = 0.0; // waiting for the GL to finish the rest
+};
+
+// One timed frame. Not inlined, so that a profiler can be told to count this alone
+// (valgrind --tool=callgrind --toggle-collect='*DrawOneFrame*').
+[[gnu::noinline]] FrameSeconds DrawOneFrame(Engine::Renderer& renderer, Engine::CanvasRenderer& canvases)
+{
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    const auto start = std::chrono::steady_clock::now();
+    renderer.Render();
+    const auto world = std::chrono::steady_clock::now();
+    canvases.Render();
+    const auto ui = std::chrono::steady_clock::now();
+    glFinish();
+    return {seconds(start, world), seconds(world, ui), seconds(ui, std::chrono::steady_clock::now())};
+}
+
 void DrawFrames(benchmark::State& state, bool ownMeshes)
 {
     std::string error;
@@ -144,19 +165,13 @@ void DrawFrames(benchmark::State& state, bool ownMeshes)
     double uiSeconds = 0.0;
     double finishSeconds = 0.0;
     int uiUploads = 0;
-    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        renderer.Render();
-        const auto world = std::chrono::steady_clock::now();
-        canvases.Render();
-        const auto ui = std::chrono::steady_clock::now();
-        glFinish();
+        const FrameSeconds frame = DrawOneFrame(renderer, canvases);
         uiUploads += canvases.UploadedLastFrame() ? 1 : 0;
-        worldSeconds += seconds(start, world);
-        uiSeconds += seconds(world, ui);
-        finishSeconds += seconds(ui, std::chrono::steady_clock::now());
+        worldSeconds += frame.world;
+        uiSeconds += frame.ui;
+        finishSeconds += frame.finish;
     }
     // Each part's share of the frame, in milliseconds.
     const auto iterations = static_cast<double>(state.iterations());

@@ -79,17 +79,12 @@ void MeshRenderer::SetLowerDetail(std::shared_ptr<Mesh> mesh, float belowPixels)
 
 Mesh* MeshRenderer::MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept
 {
-    return MeshToDraw(Vector3(glm::length(Vector3(localToWorld[0])), glm::length(Vector3(localToWorld[1])),
-                              glm::length(Vector3(localToWorld[2]))),
-                      pixelsPerUnit);
-}
-
-Mesh* MeshRenderer::MeshToDraw(const Vector3& axisScales, float pixelsPerUnit) const noexcept
-{
     if (!m_lowDetail || !m_mesh)
         return m_mesh.get();
     const Vector3 half = m_mesh->GetBounds().Size() * 0.5f;
-    const Vector3 scaled(axisScales.x * half.x, axisScales.y * half.y, axisScales.z * half.z);
+    const Vector3 scaled(glm::length(Vector3(localToWorld[0])) * half.x,
+                         glm::length(Vector3(localToWorld[1])) * half.y,
+                         glm::length(Vector3(localToWorld[2])) * half.z);
     const float pixels = glm::length(scaled) * pixelsPerUnit;
     if (m_lowerDetail && pixels < m_lowerDetailBelowPixels)
         return m_lowerDetail.get();

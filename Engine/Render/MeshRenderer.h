@@ -50,9 +50,6 @@ public:
     [[nodiscard]] float LowerDetailBelowPixels() const noexcept { return m_lowerDetailBelowPixels; }
     // The mesh to draw with this transform where one world unit covers `pixelsPerUnit` pixels.
     [[nodiscard]] Mesh* MeshToDraw(const Matrix4& localToWorld, float pixelsPerUnit) const noexcept;
-    // The same with the lengths of the transform's first three columns (its scale along each
-    // local axis) worked out already.
-    [[nodiscard]] Mesh* MeshToDraw(const Vector3& axisScales, float pixelsPerUnit) const noexcept;
 
     [[nodiscard]] bool IsVisible() const noexcept { return m_visible; }
     void SetVisible(bool visible) noexcept { m_visible = visible; }

@@ -40,34 +40,6 @@ void BindInstanceLayout(size_t byteOffset)
     Attribute(InstanceColorAttribute, 4, stride, byteOffset + offsetof(InstanceData, color), 1);
 }
 
-AffineRows AffineRows::Local(const Vector3& position, const Quaternion& rotation,
-                             const Vector3& scale) noexcept
-{
-    // glm's mat4_cast is this 3x3 in a 4x4; translate's and scale's products with it keep each
-    // entry (times one, plus zeros) and scale a column.
-    const glm::mat3 r = glm::mat3_cast(rotation);
-    AffineRows m;
-    for (int i = 0; i < 3; ++i)
-        m.rows[i] = Vector4(r[0][i] * scale.x, r[1][i] * scale.y, r[2][i] * scale.z, position[i]);
-    return m;
-}
-
-AffineRows AffineRows::operator*(const AffineRows& other) const noexcept
-{
-    // Entry (i, c) of the 4x4 product sums row i times column c left to right; the fourth term
-    // is row i's w times 0 for the first three columns and times 1 for the translation.
-    const Vector4* b = other.rows;
-    AffineRows m;
-    for (int i = 0; i < 3; ++i)
-    {
-        const Vector4& a = rows[i];
-        for (int c = 0; c < 3; ++c)
-            m.rows[i][c] = a.x * b[0][c] + a.y * b[1][c] + a.z * b[2][c];
-        m.rows[i].w = a.x * b[0].w + a.y * b[1].w + a.z * b[2].w + a.w;
-    }
-    return m;
-}
-
 InstanceData InstanceData::From(const Matrix4& model, const Color& color) noexcept
 {
     InstanceData data;

@@ -30,22 +30,6 @@ struct MeshVertex
     float tint; // share of the instance's colour (see Mesh::SetTints)
 };
 
-// An affine transform as its matrix's top three rows (the last row is 0 0 0 1): what the
-// instance attributes carry. Multiplied out term by term as glm multiplies 4x4 matrices, less
-// the terms with the last row's zeros and one, so the values are Transform's (up to the sign
-// of a zero) at a third of the work.
-struct AffineRows
-{
-    Vector4 rows[3]; // row i of the matrix; w: the translation's i-th coordinate
-
-    // Translate * rotate * scale, as Transform::LocalToWorldMatrix builds a local matrix.
-    [[nodiscard]] static AffineRows Local(const Vector3& position, const Quaternion& rotation,
-                                          const Vector3& scale) noexcept;
-    [[nodiscard]] AffineRows operator*(const AffineRows& other) const noexcept;
-    [[nodiscard]] Vector3 Translation() const noexcept { return {rows[0].w, rows[1].w, rows[2].w}; }
-    [[nodiscard]] Vector3 Column(int c) const noexcept { return {rows[0][c], rows[1][c], rows[2][c]}; }
-};
-
 // One instance of a mesh, as its per-instance attributes.
 struct InstanceData
 {
@@ -53,10 +37,6 @@ struct InstanceData
     Vector4 color;
 
     [[nodiscard]] static InstanceData From(const Matrix4& model, const Color& color) noexcept;
-    [[nodiscard]] static InstanceData From(const AffineRows& model, const Color& color) noexcept
-    {
-        return {{model.rows[0], model.rows[1], model.rows[2]}, Vector4(color.r, color.g, color.b, color.a)};
-    }
 };
 static_assert(sizeof(InstanceData) == 4 * sizeof(Vector4), "the instance attributes' stride");
 

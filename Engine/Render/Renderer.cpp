@@ -506,25 +506,25 @@ void Renderer::DrawCamera(Camera& camera)
 
 // ---- Mesh batches
 
-// Transform::LocalToWorldMatrix's products, in its order (the same values, see AffineRows),
-// with the parents' matrices kept for the camera: each ship's parts walked up through its hull
-// again and again.
-AffineRows Renderer::ModelMatrix(const Transform& transform)
+// Transform::LocalToWorldMatrix's products, in its order (the same bits), with the parents'
+// matrices kept for the camera: each ship's parts walked up through its hull again and again.
+Matrix4 Renderer::ModelMatrix(const Transform& transform)
 {
-    const AffineRows local =
-        AffineRows::Local(transform.LocalPosition(), transform.LocalRotation(), transform.LocalScale());
+    const Matrix4 local = glm::translate(Matrix4(1.0f), transform.LocalPosition()) *
+                          glm::mat4_cast(transform.LocalRotation()) *
+                          glm::scale(Matrix4(1.0f), transform.LocalScale());
     return transform.Parent() ? ParentWorldMatrix(*transform.Parent()) * local : local;
 }
 
-const AffineRows& Renderer::ParentWorldMatrix(const Transform& parent)
+const Matrix4& Renderer::ParentWorldMatrix(const Transform& parent)
 {
     size_t slot = (reinterpret_cast<uintptr_t>(&parent) >> 4) * 0x9E3779B97F4A7C15ull >> 52; // 12 bits
     while (m_parentKeys[slot] && m_parentKeys[slot] != &parent)
         slot = (slot + 1) & (PARENT_SLOTS - 1);
     if (m_parentKeys[slot])
         return m_parentMatrices[slot];
-    const AffineRows world = ModelMatrix(parent); // its own parents kept on the way
-    if (m_parentsKept * 2 >= PARENT_SLOTS)        // half full: keep probes short, compute the rest
+    const Matrix4 world = ModelMatrix(parent); // its own parents kept on the way
+    if (m_parentsKept * 2 >= PARENT_SLOTS)     // half full: keep probes short, compute the rest
     {
         m_unkeptParent = world;
         return m_unkeptParent;
@@ -553,13 +553,11 @@ void Renderer::CollectBatches(const Camera& camera)
         if (!renderer->GetMesh() || !renderer->IsVisible() || !renderer->IsActiveAndEnabled() ||
             !mask.Contains(renderer->GetGameObject().Layer()))
             continue;
-        const AffineRows model = ModelMatrix(renderer->GetTransform());
-        Mesh* mesh =
-            renderer->LowDetailMesh()
-                ? renderer->MeshToDraw({glm::length(model.Column(0)), glm::length(model.Column(1)),
-                                        glm::length(model.Column(2))},
-                                       PixelsPerUnit(viewProjection, halfHeightScale, model.Translation()))
-                : renderer->GetMesh().get();
+        const Matrix4 model = ModelMatrix(renderer->GetTransform());
+        Mesh* mesh = renderer->LowDetailMesh()
+                         ? renderer->MeshToDraw(
+                               model, PixelsPerUnit(viewProjection, halfHeightScale, Vector3(model[3])))
+                         : renderer->GetMesh().get();
         const auto& subMeshes = mesh->SubMeshes();
         for (size_t s = 0; s < subMeshes.size(); ++s)
         {

@@ -122,8 +122,8 @@ private:
     void DrawCamera(Camera& camera);
     void CollectBatches(const Camera& camera);
     void DrawBatches(const Matrix4& viewProjection, bool transparent);
-    [[nodiscard]] AffineRows ModelMatrix(const Transform& transform);
-    [[nodiscard]] const AffineRows& ParentWorldMatrix(const Transform& parent);
+    [[nodiscard]] Matrix4 ModelMatrix(const Transform& transform);
+    [[nodiscard]] const Matrix4& ParentWorldMatrix(const Transform& parent);
     bool LeaveOutHiddenClusters(const Mesh& mesh, const Matrix4& viewProjection, const InstanceData& instance,
                                 float rise);
     void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
@@ -157,9 +157,9 @@ private:
     // hull's), by open addressing on the transform's address; a full table computes the rest.
     static constexpr size_t PARENT_SLOTS = 4096;
     std::vector<const Transform*> m_parentKeys;
-    std::vector<AffineRows> m_parentMatrices;
+    std::vector<Matrix4> m_parentMatrices;
     size_t m_parentsKept = 0;
-    AffineRows m_unkeptParent{};                  // the answer for a parent past the table's room
+    Matrix4 m_unkeptParent{1.0f};                 // the answer for a parent past the table's room
     std::vector<DynamicVertex> m_dynamicVertices; // triangles, three vertices each
     size_t m_dynamicCount = 0;                    // vertices of m_dynamicVertices in use
     std::vector<DynamicRun> m_dynamicRuns;

@@ -1,15 +1,11 @@
 #include "Engine/Render/RenderLayout.h"
 
-#include "Engine/Core/GameObject.h"
-#include "tests/Support/TestWorld.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 using namespace Engine;
@@ -45,45 +41,6 @@ TEST(DynamicVertexTest, PackRoundsEachChannelToTheNearestByte)
             << "green " << 1.0f - v;
         EXPECT_EQ(bytes[2], 128) << "blue 0.5";
         EXPECT_EQ(bytes[3], expected) << "alpha " << v;
-    }
-}
-
-// The renderer places every instance with AffineRows: down a chain of transforms each world
-// matrix must be the one Transform works out, entry for entry (a zero may differ in sign
-// only, which == ignores), or the pictures would move by a rounding.
-class AffineRowsTest : public Testing::WorldTest
-{
-};
-
-TEST_F(AffineRowsTest, AChainOfTransformsGivesTransformsOwnWorldMatrices)
-{
-    std::mt19937 random(12);
-    std::uniform_real_distribution<float> any(-3.0f, 3.0f);
-    std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
-    std::uniform_real_distribution<float> scale(0.05f, 4.0f);
-    for (int chain = 0; chain < 200; ++chain)
-    {
-        Transform* parent = nullptr;
-        AffineRows world{};
-        for (int depth = 0; depth < 4; ++depth)
-        {
-            Transform& t = GameObject::Create("t", parent).GetTransform();
-            t.SetLocalPosition({any(random), any(random), any(random)});
-            t.SetLocalRotation(EulerDegrees(angle(random), angle(random), angle(random)));
-            // Mirrored and flat scales too: the renderer draws whatever the scene holds.
-            const float flat = chain % 7 == 0 ? 0.0f : scale(random);
-            t.SetLocalScale({chain % 5 == 0 ? -scale(random) : scale(random), flat, scale(random)});
-            const AffineRows local = AffineRows::Local(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
-            world = parent ? world * local : local;
-            const Matrix4 expected = t.LocalToWorldMatrix();
-            for (int row = 0; row < 3; ++row)
-                for (int column = 0; column < 4; ++column)
-                    ASSERT_EQ(world.rows[row][column], expected[column][row])
-                        << "chain " << chain << " depth " << depth << " row " << row << " column " << column;
-            EXPECT_EQ(world.Translation(), Vector3(expected[3]));
-            EXPECT_EQ(world.Column(1), Vector3(expected[1]));
-            parent = &t;
-        }
     }
 }
 
