@@ -22,7 +22,11 @@ float Canvas::ScaleFactor() const
 
 Rect Canvas::CanvasUnitsRect() const
 {
-    const float scale = ScaleFactor();
+    return CanvasUnitsRect(ScaleFactor());
+}
+
+Rect Canvas::CanvasUnitsRect(float scale)
+{
     return {0.0f, 0.0f, static_cast<float>(Screen::Width()) / scale,
             static_cast<float>(Screen::Height()) / scale};
 }

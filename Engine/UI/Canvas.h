@@ -32,6 +32,8 @@ public:
 
     // The canvas in canvas units, origin at the screen's bottom left.
     [[nodiscard]] Rect CanvasUnitsRect() const;
+    // The same for a scale factor already asked for.
+    [[nodiscard]] static Rect CanvasUnitsRect(float scaleFactor);
     [[nodiscard]] bool IsRootCanvas() const;
     // The outermost canvas above (or this one).
     [[nodiscard]] Canvas& RootCanvas() const;

@@ -1,5 +1,6 @@
 #include "Engine/UI/CanvasRenderer.h"
 
+#include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Screen.h"
 #include "Engine/Render/GraphicsDevice.h"
@@ -344,26 +345,11 @@ void CanvasRenderer::Render()
 
     m_drawn.clear();
     registry->SortedRootCanvases(m_canvases);
-    for (Canvas* canvas : m_canvases)
+    for (const Canvas* canvas : m_canvases)
     {
-        m_graphics.clear();
-        canvas->CollectGraphics(m_graphics);
         const float scale = canvas->ScaleFactor();
-        const Rect canvasUnits = canvas->CanvasUnitsRect(); // the same for the whole tree
-        for (Graphic* graphic : m_graphics)
-        {
-            const RectTransform* rect = graphic->GetRectTransform();
-            if (!rect)
-                continue;
-            Rect local;
-            Vector2 pivot;
-            rect->LocalRectAndPivot(canvasUnits, local, pivot);
-            const VertexHelper& mesh = graphic->Mesh(local);
-            if (mesh.IndexCount() == 0)
-                continue;
-            m_drawn.push_back({graphic, &mesh, graphic->MeshStamp(), pivot, scale, graphic->Tint(),
-                               graphic->MainTexture()});
-        }
+        const Rect canvasUnits = Canvas::CanvasUnitsRect(scale); // the same for the whole tree
+        CollectFrom(canvas->GetGameObject(), canvasUnits, canvasUnits, scale);
     }
     m_uploadedLastFrame = !SameAsUploaded();
     if (m_uploadedLastFrame)
@@ -405,6 +391,47 @@ void CanvasRenderer::Render()
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+}
+
+void CanvasRenderer::CollectFrom(const GameObject& object, const Rect& parentRect, const Rect& canvasUnits,
+                                 float scale)
+{
+    if (!object.IsActiveInHierarchy())
+        return;
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    const bool isCanvas = object.GetComponent<Canvas>() != nullptr;
+    // As RectTransform::CanvasRect has it: a canvas is laid out as the whole canvas, and an
+    // object with no rectangle hands its parent's down.
+    const Rect own = isCanvas ? canvasUnits : rect ? rect->CanvasRectIn(parentRect) : parentRect;
+    if (rect)
+        for (const auto& component : object.Components())
+        {
+            Graphic* graphic = AsGraphic(*component);
+            if (!graphic || !graphic->IsActiveAndEnabled())
+                continue;
+            Rect local;
+            Vector2 pivot;
+            RectTransform::SplitAtPivot(own, isCanvas ? Vector2{0.5f} : rect->Pivot(), local, pivot);
+            const VertexHelper& mesh = graphic->Mesh(local);
+            if (mesh.IndexCount() == 0)
+                continue;
+            m_drawn.push_back({graphic, &mesh, graphic->MeshStamp(), pivot, scale, graphic->Tint(),
+                               graphic->MainTexture()});
+        }
+    for (const Transform* child : object.GetTransform().Children())
+        CollectFrom(child->GetGameObject(), own, canvasUnits, scale);
+}
+
+Graphic* CanvasRenderer::AsGraphic(Component& component)
+{
+    const std::type_info* type = &typeid(component);
+    // A slot per type, chosen by its address; a type that finds its slot taken asks the cast.
+    KnownType& known = m_knownTypes[(reinterpret_cast<uintptr_t>(type) >> 4) % m_knownTypes.size()];
+    if (known.type == type)
+        return known.graphic ? static_cast<Graphic*>(&component) : nullptr;
+    auto* graphic = dynamic_cast<Graphic*>(&component);
+    known = {type, graphic != nullptr};
+    return graphic;
 }
 
 bool CanvasRenderer::SameAsUploaded() const

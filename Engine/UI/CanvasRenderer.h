@@ -16,8 +16,10 @@
 #include "Engine/UI/CanvasAtlas.h"
 #include "Engine/UI/VertexHelper.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace Engine
 
 class Canvas;
 class CanvasTexture;
+class Component;
+class GameObject;
 class Graphic;
 
 class CanvasRenderer final : public ISystem
@@ -86,6 +90,12 @@ private:
         const std::shared_ptr<const CanvasTexture>* texture;
         float scaleU, offsetU, scaleV, offsetV;
     };
+    // Adds the graphics of `object`'s tree in drawing order (as Canvas::CollectGraphics), laid
+    // out on the way down: each element's rectangle is worked out once, from its parent's
+    // (`parentRect`), not again for every graphic under it.
+    void CollectFrom(const GameObject& object, const Rect& parentRect, const Rect& canvasUnits, float scale);
+    // The component as a graphic, or null; remembered per type, which is far cheaper than the cast.
+    [[nodiscard]] Graphic* AsGraphic(Component& component);
     bool EnsureProgram();
     [[nodiscard]] bool SameAsUploaded() const;
     void BuildBuffers();
@@ -129,7 +139,12 @@ private:
     std::vector<uint32_t> m_indices;
     std::vector<Batch> m_batches;
     std::vector<Canvas*> m_canvases;
-    std::vector<Graphic*> m_graphics;
+    struct KnownType
+    {
+        const std::type_info* type;
+        bool graphic;
+    };
+    std::array<KnownType, 64> m_knownTypes{}; // component types met, whether each is a graphic
     std::vector<VertexRun> m_runs;
     std::vector<uint32_t> m_remap;        // a run's stream vertex -> buffer vertex (NO_VERTEX: none yet)
     std::vector<GpuTexture*> m_repacking; // the atlas's textures, in the order they are placed again

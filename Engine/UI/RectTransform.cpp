@@ -32,6 +32,11 @@ Rect RectTransform::CanvasRect(const Rect* rootCanvasUnits) const
     const Rect parent = ParentRect(rootCanvasUnits);
     if (GetComponent<Canvas>())
         return parent;
+    return CanvasRectIn(parent);
+}
+
+Rect RectTransform::CanvasRectIn(const Rect& parent) const noexcept
+{
     const Vector2 parentMin{parent.x, parent.y};
     const Vector2 parentSize{parent.width, parent.height};
     const Vector2 anchorMinPos = parentMin + m_anchorMin * parentSize;
@@ -59,8 +64,13 @@ Vector2 RectTransform::PivotCanvasPosition() const
 void RectTransform::LocalRectAndPivot(const Rect& rootCanvasUnits, Rect& local,
                                       Vector2& pivotCanvasPosition) const
 {
-    const Rect r = CanvasRect(&rootCanvasUnits);
-    const Vector2 pivot = GetComponent<Canvas>() ? Vector2{0.5f} : m_pivot;
+    SplitAtPivot(CanvasRect(&rootCanvasUnits), GetComponent<Canvas>() ? Vector2{0.5f} : m_pivot, local,
+                 pivotCanvasPosition);
+}
+
+void RectTransform::SplitAtPivot(const Rect& r, Vector2 pivot, Rect& local,
+                                 Vector2& pivotCanvasPosition) noexcept
+{
     local = {-pivot.x * r.width, -pivot.y * r.height, r.width, r.height};
     pivotCanvasPosition = {r.x - local.x, r.y - local.y};
 }

@@ -56,6 +56,14 @@ public:
     // given the root canvas's CanvasUnitsRect, which every element of its tree shares.
     void LocalRectAndPivot(const Rect& rootCanvasUnits, Rect& local, Vector2& pivotCanvasPosition) const;
 
+    // The rectangle relative to the canvas for the rectangle `parent` it is laid out in (what
+    // CanvasRect works out for an element that is not a canvas, given its parent's).
+    [[nodiscard]] Rect CanvasRectIn(const Rect& parent) const noexcept;
+    // A rectangle relative to the canvas, split into the part relative to `pivot` (a fraction
+    // of its size) and the pivot's place.
+    static void SplitAtPivot(const Rect& canvasRect, Vector2 pivot, Rect& local,
+                             Vector2& pivotCanvasPosition) noexcept;
+
     // The nearest canvas on this object or above it, and its root (null when there is none).
     [[nodiscard]] Canvas* GetCanvas() const;
     [[nodiscard]] Canvas* GetRootCanvas() const;

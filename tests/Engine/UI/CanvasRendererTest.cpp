@@ -422,4 +422,60 @@ TEST_F(CanvasRendererTest, AFullAtlasIsLaidOutAgainFromTheTexturesStillInUse)
     World().DestroyImmediate(canvas.GetGameObject());
 }
 
+// Each graphic is drawn over the rectangle layout gives it (ScreenRect), however its tree is
+// built: under an object with no rectangle of its own, stretched inside a parent, with a pivot
+// off the centre, inside a nested canvas (laid out as the whole canvas), at a scale factor.
+TEST_F(CanvasRendererTest, GraphicsAreDrawnOverTheRectanglesLayoutGivesThem)
+{
+    std::string error;
+    const std::unique_ptr<SdlBackend> window = HiddenWindow(error);
+    if (!window)
+        GTEST_SKIP() << "no GL context: " << error;
+    Canvas& canvas = MakeCanvas(0, "Canvas");
+    canvas.SetScaleFactor(2.0f); // 32 × 32 canvas units
+    std::vector<std::pair<Image*, std::array<int, 3>>> images;
+    auto paint = [&](GameObject& object, std::array<int, 3> rgb)
+    {
+        auto& image = object.AddComponent<Image>();
+        image.SetColor({rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f});
+        images.emplace_back(&image, rgb);
+    };
+    GameObject& panel = MakeElement(canvas, {2, 2, 12, 12}, "Panel");
+    paint(panel, {255, 0, 0});
+    GameObject& bare = GameObject::Create("NoRectangle", &panel.GetTransform());
+    GameObject& stretched = MakeElement(bare, {0, 0, 0, 0}, "Stretched");
+    auto& stretchedRect = *stretched.GetComponent<RectTransform>();
+    stretchedRect.SetAnchors({0.5f, 0.5f}, {1.0f, 1.0f});
+    stretchedRect.SetSizeDelta({-2.0f, -2.0f});
+    paint(stretched, {0, 255, 0});
+    GameObject& offCentre = MakeElement(canvas, {20, 12, 8, 6}, "OffCentre");
+    offCentre.GetComponent<RectTransform>()->SetPivot({0.0f, 1.0f});
+    paint(offCentre, {0, 0, 255});
+    GameObject& nested = MakeElement(canvas, {16, 16, 10, 10}, "Nested");
+    nested.AddComponent<Canvas>();
+    paint(MakeElement(nested, {18, 20, 6, 6}, "InNested"), {255, 255, 0});
+    RunFrames();
+    const std::vector<uint8_t> picture = Draw(World().GetSystem<CanvasRenderer>());
+    for (const auto& [image, rgb] : images)
+    {
+        const Rect r = image->GetRectTransform()->ScreenRect();
+        const std::string& name = image->GetGameObject().Name();
+        // Just inside the lower-left corner (the panel's child covers its upper right).
+        EXPECT_EQ(rgb, PixelOf(picture, static_cast<int>(r.x) + 1, static_cast<int>(r.y) + 1)) << name;
+        if (name == "Panel")
+            continue;
+        EXPECT_EQ(rgb,
+                  PixelOf(picture, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2)))
+            << name;
+        EXPECT_EQ(rgb,
+                  PixelOf(picture, static_cast<int>(r.x + r.width) - 2, static_cast<int>(r.y + r.height) - 2))
+            << name;
+        // And nothing of it just outside its upper-right corner.
+        EXPECT_NE(rgb,
+                  PixelOf(picture, static_cast<int>(r.x + r.width) + 1, static_cast<int>(r.y + r.height) + 1))
+            << name;
+    }
+    World().DestroyImmediate(canvas.GetGameObject());
+}
+
 } // namespace
