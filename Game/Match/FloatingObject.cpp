@@ -57,6 +57,48 @@ void FloatingObject::LookUp() noexcept
     m_seenAt = Engine::Object::Invalidations();
 }
 
+// Only FixedUpdate calls these three, every step: inline, so the step makes one call.
+inline void FloatingObject::UpdateDrag(Engine::Rigidbody& body)
+{
+    if (m_underWaterDrag > 0.0f && m_aboveWaterDrag > 0.0f)
+        body.SetDrag(m_aboveWater ? m_aboveWaterDrag : m_underWaterDrag);
+}
+
+inline void FloatingObject::UpdateFallingGravity(const Engine::Rigidbody& body, CustomGravity* gravity,
+                                                 float height)
+{
+    if (m_fallingGravity < 0.0f || m_normalGravity < 0.0f)
+        return;
+    if (height > FALLING_HEIGHT && !m_falling)
+    {
+        m_falling = true;
+        if (gravity)
+            gravity->SetGravityScale(m_fallingGravity);
+    }
+    else if (height <= 0.0f && m_falling && body.Velocity().y >= 0.0f)
+    {
+        m_falling = false;
+        if (gravity)
+            gravity->SetGravityScale(m_normalGravity);
+    }
+}
+
+inline void FloatingObject::ApplyBuoyancy(Engine::Rigidbody& body, float height, float gravityScale)
+{
+    const float delta = m_archimedesDelta;
+    if (height > delta || delta <= 0.0f)
+        return;
+    float c = std::clamp(height, -delta, delta);
+    if (c < 0.0f)
+        c *= m_archimedesForceCoefficient;
+    const float lift = m_drowningCoefficient * gravityScale * CustomGravity::baseGravity * (1.0f - c / delta);
+    const Engine::Vector3 acceleration(0.0f, lift, 0.0f);
+    if (const Engine::Transform* marker = m_markerSeen)
+        body.AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
+    else
+        body.AddForce(acceleration, Engine::ForceMode::Acceleration);
+}
+
 void FloatingObject::FixedUpdate()
 {
     if (m_seenAt != Engine::Object::Invalidations())
@@ -83,46 +125,6 @@ void FloatingObject::FixedUpdate()
     // A held body takes no force: its state above is kept up, the lift is not worked out.
     if (!body->IsKinematic())
         ApplyBuoyancy(*body, height, gravityScale);
-}
-
-void FloatingObject::UpdateDrag(Engine::Rigidbody& body)
-{
-    if (m_underWaterDrag > 0.0f && m_aboveWaterDrag > 0.0f)
-        body.SetDrag(m_aboveWater ? m_aboveWaterDrag : m_underWaterDrag);
-}
-
-void FloatingObject::UpdateFallingGravity(const Engine::Rigidbody& body, CustomGravity* gravity, float height)
-{
-    if (m_fallingGravity < 0.0f || m_normalGravity < 0.0f)
-        return;
-    if (height > FALLING_HEIGHT && !m_falling)
-    {
-        m_falling = true;
-        if (gravity)
-            gravity->SetGravityScale(m_fallingGravity);
-    }
-    else if (height <= 0.0f && m_falling && body.Velocity().y >= 0.0f)
-    {
-        m_falling = false;
-        if (gravity)
-            gravity->SetGravityScale(m_normalGravity);
-    }
-}
-
-void FloatingObject::ApplyBuoyancy(Engine::Rigidbody& body, float height, float gravityScale)
-{
-    const float delta = m_archimedesDelta;
-    if (height > delta || delta <= 0.0f)
-        return;
-    float c = std::clamp(height, -delta, delta);
-    if (c < 0.0f)
-        c *= m_archimedesForceCoefficient;
-    const float lift = m_drowningCoefficient * gravityScale * CustomGravity::baseGravity * (1.0f - c / delta);
-    const Engine::Vector3 acceleration(0.0f, lift, 0.0f);
-    if (const Engine::Transform* marker = m_markerSeen)
-        body.AddForceAtPosition(acceleration, marker->Position(), Engine::ForceMode::Acceleration);
-    else
-        body.AddForce(acceleration, Engine::ForceMode::Acceleration);
 }
 
 } // namespace Game
