@@ -36,6 +36,20 @@ void DestroyIfTooFar::NoteBorderContact(const Engine::Collider& other) noexcept
         m_timeSinceLastBorderContact = 0.0f;
 }
 
+// Asked every frame by Update alone: inline, so the frame makes no call for it.
+inline bool DestroyIfTooFar::MustBeRemoved() const
+{
+    const Engine::Transform& transform = GetTransform();
+    const Engine::Vector3 position = transform.Position();
+    if (std::abs(position.x) > m_maxHorizontalDistance || std::abs(position.z) > m_maxVerticatDistance)
+        return true;
+    if (m_borderContactDurationTimer > MAX_CONTACT_SECONDS)
+        return true;
+    // The heading matters only near the border: most ships never turn it out.
+    return m_timeSinceLastBorderContact < RECENT_CONTACT_SECONDS &&
+           (transform.Forward().z > 0.0f) == (position.z > 0.0f);
+}
+
 void DestroyIfTooFar::Update()
 {
     const float dt = Engine::Time::DeltaTime();
@@ -48,19 +62,6 @@ void DestroyIfTooFar::Update()
         return;
     if (MustBeRemoved())
         Remove();
-}
-
-bool DestroyIfTooFar::MustBeRemoved() const
-{
-    const Engine::Transform& transform = GetTransform();
-    const Engine::Vector3 position = transform.Position();
-    if (std::abs(position.x) > m_maxHorizontalDistance || std::abs(position.z) > m_maxVerticatDistance)
-        return true;
-    if (m_borderContactDurationTimer > MAX_CONTACT_SECONDS)
-        return true;
-    // The heading matters only near the border: most ships never turn it out.
-    return m_timeSinceLastBorderContact < RECENT_CONTACT_SECONDS &&
-           (transform.Forward().z > 0.0f) == (position.z > 0.0f);
 }
 
 void DestroyIfTooFar::Remove()
