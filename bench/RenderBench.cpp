@@ -103,6 +103,10 @@ std::shared_ptr<Engine::Mesh> CopyOf(const Engine::Mesh& shared)
     own->SetSubMeshes(shared.SubMeshes());
     own->SetClusters(shared.Clusters());
     own->SetFlatShaded(shared.FlatShaded());
+    if (const Engine::MeshFaces* faces = shared.Faces())
+        own->SetFaces({CopyOf(*faces->withoutFirst),
+                       CopyOf(*faces->withoutSecond),
+                       {faces->firstFace[0], faces->firstFace[1], faces->firstFace[2]}});
     return own;
 }
 

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Engine
 {
@@ -18,6 +19,14 @@ Mesh::~Mesh()
 void Mesh::Edited()
 {
     ++m_version;
+    m_faces = {}; // the variants no longer match
+}
+
+void Mesh::SetFaces(MeshFaces faces)
+{
+    if (!faces.withoutFirst || !faces.withoutSecond)
+        throw std::invalid_argument("Mesh::SetFaces: both variants are needed");
+    m_faces = std::move(faces);
 }
 
 void Mesh::SetPositions(std::vector<Vector3> positions)

@@ -6,6 +6,7 @@
 #include "Engine/Core/Math.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,19 @@ struct MeshCluster
     uint32_t indexStart = 0;
     uint32_t indexCount = 0;
     Bounds bounds;
+};
+
+class Mesh;
+
+// A thin shape with two opposite flat faces (a saw blade): a view sees one of them at most,
+// and the GL culls the other only after shading and setting up its triangles. The same mesh
+// without its first face and without its second (the same vertices), and a triangle of the
+// first face wound as its triangles are, whose winding on screen tells which face is culled.
+struct MeshFaces
+{
+    std::shared_ptr<Mesh> withoutFirst;
+    std::shared_ptr<Mesh> withoutSecond;
+    Vector3 firstFace[3];
 };
 
 class Mesh
@@ -67,6 +81,14 @@ public:
     // Cuts the first sub-mesh into pieces the renderer may leave out (see MeshCluster); they
     // must cover it, in order, each once. Empty (the default): the mesh is drawn whole.
     void SetClusters(std::vector<MeshCluster> clusters);
+    // Marks the mesh as two-faced (see MeshFaces); the renderer then draws the variant without
+    // the face the view would cull. Any later edit drops the variants.
+    void SetFaces(MeshFaces faces);
+    // The variants, null when the mesh is not two-faced.
+    [[nodiscard]] const MeshFaces* Faces() const noexcept
+    {
+        return m_faces.withoutFirst ? &m_faces : nullptr;
+    }
 
     [[nodiscard]] const std::vector<Vector3>& Positions() const noexcept { return m_positions; }
     [[nodiscard]] const std::vector<Vector3>& Normals() const noexcept { return m_normals; }
@@ -108,6 +130,7 @@ private:
     std::vector<uint32_t> m_indices;
     std::vector<SubMesh> m_subMeshes;
     std::vector<MeshCluster> m_clusters;
+    MeshFaces m_faces; // none: withoutFirst null
     bool m_flatShaded = false;
     Bounds m_bounds;
     uint64_t m_version = 1;

@@ -220,8 +220,30 @@ std::shared_ptr<Mesh> SawBlade(float radius, int teeth, float toothDepth, float 
             b.Triangle(edge + 2 * i, edge + 2 * j + 1, edge + 2 * j);
         }
     }
+    // The same blade without its top face and without its bottom one: seen from one side the
+    // other face is culled anyway (the renderer picks the variant, see MeshFaces).
+    const auto withoutFace = [&](uint32_t centre)
+    {
+        Builder v = b;
+        v.indices.clear();
+        for (size_t t = 0; t < b.indices.size(); t += 3)
+            if (b.indices[t] != centre)
+                v.indices.insert(v.indices.end(), b.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                                 b.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+        auto variant = v.Finish("SawBlade");
+        variant->SetFlatShaded(true);
+        return variant;
+    };
+    MeshFaces faces{withoutFace(top), withoutFace(bottom), {}};
+    // Three tips a third of the way round each other, wound as the top face's triangles (down
+    // the corners): a large triangle, so that its winding on screen is clear.
+    const uint32_t third = static_cast<uint32_t>(teeth / 3) * 2;
+    faces.firstFace[0] = rim[2 * third] + Vector3(0, h, 0);
+    faces.firstFace[1] = rim[third] + Vector3(0, h, 0);
+    faces.firstFace[2] = rim[0] + Vector3(0, h, 0);
     auto mesh = b.Finish("SawBlade");
     mesh->SetFlatShaded(true);
+    mesh->SetFaces(std::move(faces));
     return mesh;
 }
 

@@ -558,6 +558,8 @@ void Renderer::CollectBatches(const Camera& camera)
                          ? renderer->MeshToDraw(
                                model, PixelsPerUnit(viewProjection, halfHeightScale, Vector3(model[3])))
                          : renderer->GetMesh().get();
+        if (const MeshFaces* faces = mesh->Faces())
+            mesh = WithoutCulledFace(*mesh, *faces, viewProjection * model);
         const auto& subMeshes = mesh->SubMeshes();
         for (size_t s = 0; s < subMeshes.size(); ++s)
         {
@@ -587,6 +589,29 @@ void Renderer::CollectBatches(const Camera& camera)
     const auto bytes = static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(InstanceData));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW); // orphan last camera's data
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_instanceData.data());
+}
+
+// The variant of a two-faced mesh without the face the GL would cull, found as the GL finds it:
+// by the winding on screen of a triangle of the first face (fronts wind clockwise, see
+// DrawCamera; the second face, behind the first and turned the other way, is culled whenever
+// the first is not). A face seen within a few degrees of edge on, where the GL's rounding
+// could judge its slivers either way, or one reaching behind the eye keeps the whole mesh.
+Mesh* Renderer::WithoutCulledFace(Mesh& mesh, const MeshFaces& faces, const Matrix4& modelViewProjection)
+{
+    Vector2 corner[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const Vector4 clip = modelViewProjection * Vector4(faces.firstFace[k], 1.0f);
+        if (!(clip.w > 1e-5f))
+            return &mesh;
+        corner[k] = Vector2(clip) / clip.w;
+    }
+    const Vector2 a = corner[1] - corner[0], b = corner[2] - corner[0];
+    const float area = a.x * b.y - a.y * b.x; // > 0: counter-clockwise
+    if (!(std::abs(area) > EDGE_ON * glm::length(a) * glm::length(b)))
+        return &mesh;
+    const bool firstInFront = g_invertCulling ? area > 0.0f : area < 0.0f;
+    return firstInFront ? faces.withoutSecond.get() : faces.withoutFirst.get();
 }
 
 void Renderer::DrawBatches(const Matrix4& viewProjection, bool transparent)

@@ -27,6 +27,7 @@ class Light;
 class LineRenderer;
 class Material;
 class Mesh;
+struct MeshFaces;
 class MeshRenderer;
 class ParticleSystem;
 class ShaderProgram;
@@ -124,6 +125,10 @@ private:
     void DrawBatches(const Matrix4& viewProjection, bool transparent);
     [[nodiscard]] Matrix4 ModelMatrix(const Transform& transform);
     [[nodiscard]] const Matrix4& ParentWorldMatrix(const Transform& parent);
+    // The sine under which a two-faced mesh's face counts as seen edge on (see MeshFaces).
+    static constexpr float EDGE_ON = 0.05f;
+    [[nodiscard]] static Mesh* WithoutCulledFace(Mesh& mesh, const MeshFaces& faces,
+                                                 const Matrix4& modelViewProjection);
     bool LeaveOutHiddenClusters(const Mesh& mesh, const Matrix4& viewProjection, const InstanceData& instance,
                                 float rise);
     void DrawParticles(const Camera& camera, const Matrix4& viewProjection);

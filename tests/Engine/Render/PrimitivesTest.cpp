@@ -207,6 +207,57 @@ TEST(MeshTest, ClustersMustCoverTheFirstSubMeshInOrder)
     EXPECT_TRUE(mesh.IsValid());
 }
 
+// A saw blade is two-faced: its variants hold every triangle but those of one face each (the
+// top's around its top centre, the bottom's around its bottom one), on the same vertices, and
+// the marked triangle lies in the top face, wound as its triangles. An edit drops them.
+TEST(MeshTest, ABladesFaceVariantsLeaveOutOneFaceEach)
+{
+    for (const float thickness : {0.05f, 0.0f})
+    {
+        SCOPED_TRACE(thickness);
+        const auto blade = Primitives::SawBlade(0.5f, 12, 0.1f, thickness);
+        const MeshFaces* faces = blade->Faces();
+        ASSERT_TRUE(faces);
+        const int faceTriangles = 2 * 12;
+        const auto facing = [&](const Mesh& mesh, float up)
+        {
+            int n = 0;
+            for (size_t t = 0; t < mesh.Indices().size(); t += 3)
+                n += mesh.Normals()[mesh.Indices()[t]].y == up &&
+                     mesh.Positions()[mesh.Indices()[t]].x == 0.0f;
+            return n;
+        };
+        EXPECT_EQ(facing(*blade, 1.0f), faceTriangles);
+        EXPECT_EQ(facing(*blade, -1.0f), faceTriangles);
+        for (const auto& [variant, keptUp] :
+             {std::pair{faces->withoutFirst, -1.0f}, {faces->withoutSecond, 1.0f}})
+        {
+            EXPECT_EQ(variant->TriangleCount(), blade->TriangleCount() - faceTriangles);
+            EXPECT_EQ(facing(*variant, keptUp), faceTriangles);
+            EXPECT_EQ(variant->Positions(), blade->Positions());
+            EXPECT_EQ(variant->Normals(), blade->Normals());
+            EXPECT_TRUE(variant->FlatShaded());
+            EXPECT_FALSE(variant->Faces());
+        }
+        // The marked triangle turns as the top's triangles turn: the same way about +y.
+        const Vector3* f = faces->firstFace;
+        const Vector3 turn = glm::cross(f[1] - f[0], f[2] - f[0]);
+        const auto& p = blade->Positions();
+        const auto& i = blade->Indices();
+        for (size_t t = 0; t < i.size(); t += 3)
+            if (blade->Normals()[i[t]].y == 1.0f && p[i[t]].x == 0.0f)
+            {
+                EXPECT_GT(glm::dot(glm::cross(p[i[t + 1]] - p[i[t]], p[i[t + 2]] - p[i[t]]), turn), 0.0f);
+                EXPECT_EQ(f[0].y, p[i[t]].y) << "in the top face's plane";
+            }
+    }
+    const auto blade = Primitives::SawBlade();
+    blade->SetIndices(blade->Indices());
+    EXPECT_FALSE(blade->Faces()) << "an edit drops the variants";
+    Mesh mesh;
+    EXPECT_THROW(mesh.SetFaces({}), std::invalid_argument);
+}
+
 TEST(MeshTest, ReportsBadDataAndCountsEdits)
 {
     Mesh mesh;

@@ -626,6 +626,68 @@ TEST_F(RendererTest, AFlatShadedMeshDrawsWhatItsFacesWithCornersOfTheirOwnDraw)
     EXPECT_LT(flat->Positions().size(), own->Positions().size() / 2);
 }
 
+// A two-faced mesh (a saw blade) is drawn without the face the GL would cull: from each side,
+// mirrored, with the culling inverted and nearly edge on it draws what its whole mesh draws,
+// with one face's triangles fewer; seen edge on (the GL's call unclear) it is drawn whole.
+TEST_F(RendererTest, ATwoFacedMeshDrawsWhatItsWholeMeshDrawsWithoutTheCulledFace)
+{
+    GameObject& sun = GameObject::Create("Light");
+    sun.GetTransform().SetRotation(LookRotation({0.4f, -1.0f, 0.7f}));
+    sun.AddComponent<Light>();
+    const auto blade = Primitives::SawBlade(1.5f, 9, 0.3f, 0.8f);
+    ASSERT_TRUE(blade->Faces());
+    auto whole = std::make_shared<Mesh>("Whole"); // the same triangles, not two-faced
+    whole->SetPositions(blade->Positions());
+    whole->SetNormals(blade->Normals());
+    whole->SetIndices(blade->Indices());
+    whole->SetFlatShaded(true);
+    ASSERT_FALSE(whole->Faces());
+    const int faceTriangles = 2 * 9; // a tip and a notch each
+    MeshRenderer& renderer = Place(
+        blade, std::make_shared<Material>(ShaderKind::Lit, Color{0.6f, 0.6f, 0.65f, 1.0f}), Vectors::Zero);
+    const struct
+    {
+        const char* name;
+        Vector3 eye;
+        Vector3 angles; // the blade's rotation, degrees
+        Vector3 scale;
+        bool invertCulling;
+        bool split; // one face left out
+    } views[] = {
+        {"above", {0.5f, 4, -1}, {0, 0, 0}, {1, 1, 1}, false, true},
+        {"below", {0.5f, -4, -1}, {0, 0, 0}, {1, 1, 1}, false, true},
+        {"tilted", {2, 3, -4}, {20, 15, 0}, {1, 1, 1}, false, true},
+        {"mirrored above", {0.5f, 4, -1}, {0, 30, 0}, {-1, 1, 1}, false, true},
+        {"mirrored below", {0.5f, -4, -1}, {0, 30, 0}, {1, 1, -1}, false, true},
+        {"inverted culling", {2, 3, -4}, {20, 15, 0}, {1, 1, 1}, true, true},
+        // The top face lies at y = 0.4: seen 7 degrees above its plane, then in it.
+        {"nearly edge on", {0, 1.0f, -5}, {0, 0, 0}, {1, 1, 1}, false, true},
+        {"edge on", {0, 0.4f, -5}, {0, 0, 0}, {1, 1, 1}, false, false},
+        {"between the faces' planes", {0, 0.0f, -5}, {0, 0, 0}, {1, 1, 1}, false, true},
+    };
+    for (const auto& view : views)
+    {
+        SCOPED_TRACE(view.name);
+        Camera& camera = MakeCamera(view.eye, Vectors::Zero);
+        Renderer::SetInvertCulling(view.invertCulling);
+        renderer.GetTransform().SetRotation(EulerDegrees(view.angles.x, view.angles.y, view.angles.z));
+        renderer.GetTransform().SetLocalScale(view.scale);
+        renderer.SetMesh(blade);
+        Draw(0.0);
+        const std::vector<uint8_t> drawn = m_pixels;
+        const int drawnTriangles = TheRenderer().Stats().triangles;
+        renderer.SetMesh(whole);
+        Draw(0.0);
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            differing += drawn[i] != m_pixels[i];
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(drawnTriangles, whole->TriangleCount() - (view.split ? faceTriangles : 0));
+        EXPECT_FALSE(AtWorld(camera, Vectors::Zero).Near(SKY, 8)) << "the blade is in view";
+        DestroyImmediate(camera.GetGameObject());
+    }
+}
+
 // A renderer draws where its parents put it this frame: the renderer keeps each frame's
 // parents' matrices, also with more parents than it keeps (thousands of ships' parts, here
 // out of view), and forgets them for the next frame. One ship's parents are kept, the other's
