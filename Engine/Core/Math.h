@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #if defined(__SSE__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -71,6 +72,12 @@ namespace Detail
     const __m128 uuv = cross(uv);
     const __m128 w = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_add_ps(vec, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, w), uuv), _mm_set1_ps(2.0f)));
+}
+
+// `lanes` with the fourth one cleared, bitwise (no arithmetic touches what was there).
+[[nodiscard]] inline __m128 FirstThreeLanesOnly(__m128 lanes) noexcept
+{
+    return _mm_and_ps(lanes, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 [[nodiscard]] inline Vector3 FirstThreeLanes(__m128 lanes) noexcept

@@ -110,12 +110,14 @@ private:
     [[nodiscard]] Vector3 LocalPoint(const Vector3& local) const noexcept
     {
 #if defined(__SSE__)
-        // The scale and the position are read four lanes wide: the field after each (the
-        // version, the rotation) fills the fourth lane, which the rotation keeps to itself.
-        const __m128 scaled =
-            _mm_mul_ps(_mm_loadu_ps(&m_localScale.x), _mm_setr_ps(local.x, local.y, local.z, 0.0f));
+        // The scale and the position are read four lanes wide and the field after each (the
+        // version, the rotation) masked off: bits that read as a denormal would cost the
+        // processor a slow assist in the product, though the fourth lane is never used.
+        const __m128 scaled = _mm_mul_ps(Detail::FirstThreeLanesOnly(_mm_loadu_ps(&m_localScale.x)),
+                                         _mm_setr_ps(local.x, local.y, local.z, 0.0f));
         return Detail::FirstThreeLanes(
-            _mm_add_ps(_mm_loadu_ps(&m_localPosition.x), Detail::RotateLanes(m_localRotation, scaled)));
+            _mm_add_ps(Detail::FirstThreeLanesOnly(_mm_loadu_ps(&m_localPosition.x)),
+                       Detail::RotateLanes(m_localRotation, scaled)));
 #else
         return m_localPosition + RotateVector(m_localRotation, m_localScale * local);
 #endif

@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 using namespace Engine;
 
 namespace
@@ -240,6 +244,26 @@ TEST_F(TransformTest, OneLevelOfAPoseIsGlmsArithmeticBitForBit)
                         }
                 }
 }
+
+#if defined(__SSE__)
+// The fields read four lanes wide bring along the start of the next field (the version, whose
+// small stamps read as denormals): the arithmetic must never see them, or every pose read
+// costs a slow assist. The processor notes a denormal operand in its status flags.
+TEST_F(TransformTest, APoseReadOfNormalValuesTouchesNoDenormal)
+{
+    Transform& parent = GameObject::Create("parent").GetTransform();
+    parent.SetPositionAndRotation({3, -1, 2}, EulerDegrees(10, 70, -5));
+    parent.SetLocalScale({1, 2, 0.5f});
+    Transform& child = GameObject::Create("child", &parent).GetTransform();
+    child.SetLocalPosition({0.5f, 1, -2});
+    constexpr unsigned denormalOperand = 0x0002; // MXCSR's DE flag
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);           // clear the exception flags
+    const Vector3 position = child.Position();
+    const unsigned flags = _mm_getcsr();
+    EXPECT_EQ(flags & denormalOperand, 0u);
+    EXPECT_EQ(position, parent.TransformPoint(child.LocalPosition()));
+}
+#endif
 
 TEST_F(TransformTest, PositionAndRotationTogetherMatchSettingThemOneAfterTheOther)
 {
