@@ -52,6 +52,17 @@ inline constexpr Quaternion IdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
 #if defined(__SSE__)
 namespace Detail
 {
+// glm's cross(a, b) on the first three lanes, in its order: (a.y * b.z - b.y * a.z,
+// a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y); the fourth lane is a.w * b.w - b.w * a.w.
+[[nodiscard]] inline __m128 CrossLanes(__m128 a, __m128 b) noexcept
+{
+    const __m128 aYzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 aZxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    return _mm_sub_ps(_mm_mul_ps(aYzx, bZxy), _mm_mul_ps(bYzx, aZxy));
+}
+
 // RotateVector on the three lanes of `vec`; its fourth lane stays in the fourth lane of the
 // answer and never reaches the other three.
 [[nodiscard]] inline __m128 RotateLanes(const Quaternion& q, __m128 vec) noexcept
@@ -59,17 +70,8 @@ namespace Detail
     static_assert(sizeof(Quaternion) == 4 * sizeof(float) && offsetof(Quaternion, x) == 0 &&
                   offsetof(Quaternion, w) == 3 * sizeof(float));
     const __m128 quat = _mm_loadu_ps(&q.x);
-    const __m128 qYzx = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 0, 2, 1));
-    const __m128 qZxy = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 1, 0, 2));
-    // glm's cross(q.xyz, b): (q.y * b.z - b.y * q.z, q.z * b.x - b.z * q.x, q.x * b.y - b.x * q.y)
-    const auto cross = [&](__m128 b)
-    {
-        const __m128 bZxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-        const __m128 bYzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-        return _mm_sub_ps(_mm_mul_ps(qYzx, bZxy), _mm_mul_ps(bYzx, qZxy));
-    };
-    const __m128 uv = cross(vec);
-    const __m128 uuv = cross(uv);
+    const __m128 uv = CrossLanes(quat, vec);
+    const __m128 uuv = CrossLanes(quat, uv);
     const __m128 w = _mm_shuffle_ps(quat, quat, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_add_ps(vec, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(uv, w), uuv), _mm_set1_ps(2.0f)));
 }
@@ -78,6 +80,13 @@ namespace Detail
 [[nodiscard]] inline __m128 FirstThreeLanesOnly(__m128 lanes) noexcept
 {
     return _mm_and_ps(lanes, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+
+// The first three lanes written over three floats, and nothing past them.
+inline void StoreThreeLanes(float* out, __m128 lanes) noexcept
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), lanes);
+    _mm_store_ss(out + 2, _mm_movehl_ps(lanes, lanes));
 }
 
 [[nodiscard]] inline Vector3 FirstThreeLanes(__m128 lanes) noexcept

@@ -68,7 +68,12 @@ public:
     {
         if (m_sumsForces && IsContinuous(mode))
         {
+#if defined(__SSE__)
+            const __m128 amount = Amount(force, mode);
+            AddToSum(m_forceSum, amount);
+#else
             m_forceSum += IsPerMass(mode) ? force * m_mass : force;
+#endif
             m_forcesPending = true;
         }
         else
@@ -79,10 +84,19 @@ public:
     {
         if (m_sumsForces && IsContinuous(mode))
         {
+#if defined(__SSE__)
+            const __m128 amount = Amount(force, mode);
+            const __m128 arm =
+                _mm_sub_ps(_mm_setr_ps(worldPosition.x, worldPosition.y, worldPosition.z, 0.0f),
+                           _mm_setr_ps(m_centre[0], m_centre[1], m_centre[2], 0.0f));
+            AddToSum(m_forceSum, amount);
+            AddToSum(m_torqueSum, Detail::CrossLanes(arm, amount));
+#else
             const Vector3 amount = IsPerMass(mode) ? force * m_mass : force;
             const Vector3 arm = worldPosition - Vector3(m_centre[0], m_centre[1], m_centre[2]);
             m_forceSum += amount;
             m_torqueSum += glm::cross(arm, amount);
+#endif
             m_forcesPending = true;
         }
         else
@@ -91,7 +105,10 @@ public:
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void WakeUp();
 
-    [[nodiscard]] PhysicsDetail::BodyState* State() const noexcept { return m_state; }
+    [[nodiscard]] PhysicsDetail::BodyState* State() const noexcept
+    {
+        return m_state;
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -107,6 +124,19 @@ private:
     {
         return mode == ForceMode::Force || mode == ForceMode::Acceleration;
     }
+#if defined(__SSE__)
+    // The sums take glm's operations lane by lane in its order (the same bits), three lanes
+    // at once: a ship's scripts add several forces every step.
+    [[nodiscard]] __m128 Amount(const Vector3& force, ForceMode mode) const noexcept
+    {
+        const __m128 given = _mm_setr_ps(force.x, force.y, force.z, 0.0f);
+        return IsPerMass(mode) ? _mm_mul_ps(given, _mm_set1_ps(m_mass)) : given;
+    }
+    static void AddToSum(Vector3& sum, __m128 amount) noexcept
+    {
+        Detail::StoreThreeLanes(&sum.x, _mm_add_ps(_mm_setr_ps(sum.x, sum.y, sum.z, 0.0f), amount));
+    }
+#endif
     void ApplyForceNow(const Vector3& force, ForceMode mode);
     void ApplyForceAtPositionNow(const Vector3& force, const Vector3& worldPosition, ForceMode mode);
 
