@@ -91,6 +91,14 @@ protected:
         ASSERT_EQ(w, W);
         ASSERT_EQ(h, H);
     }
+    // Bytes of the last frame read back that differ from an earlier one.
+    [[nodiscard]] size_t BytesDifferingFrom(const std::vector<uint8_t>& earlier) const
+    {
+        size_t differing = 0;
+        for (size_t i = 0; i < earlier.size(); ++i)
+            differing += earlier[i] != m_pixels[i];
+        return differing;
+    }
     // A pixel by engine screen coordinates (origin bottom left).
     [[nodiscard]] Pixel At(float x, float y) const
     {
@@ -578,10 +586,7 @@ TEST_F(RendererTest, ATiledSeaDrawsWhatTheWholeSeaDrawsLeavingOutTilesOffScreen)
         const int allTriangles = TheRenderer().Stats().triangles;
         water.SetMesh(tiled);
         Draw(0.0); // the same moment of the waves
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
-            differing += expected[i] != m_pixels[i];
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(BytesDifferingFrom(expected), 0u);
         EXPECT_EQ(TheRenderer().Stats().drawCalls, 1);
         EXPECT_GT(TheRenderer().Stats().triangles, 0);
         EXPECT_LT(TheRenderer().Stats().triangles, allTriangles / 2) << "most tiles are off screen";
@@ -618,10 +623,7 @@ TEST_F(RendererTest, AFlatShadedMeshDrawsWhatItsFacesWithCornersOfTheirOwnDraw)
     const std::vector<uint8_t> expected = m_pixels;
     blade.SetMesh(own);
     Draw(0.0);
-    size_t differing = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        differing += expected[i] != m_pixels[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(BytesDifferingFrom(expected), 0u);
     EXPECT_FALSE(AtWorld(camera, Vectors::Zero).Near(SKY, 8)) << "the blade is in view";
     EXPECT_LT(flat->Positions().size(), own->Positions().size() / 2);
 }
@@ -678,10 +680,7 @@ TEST_F(RendererTest, ATwoFacedMeshDrawsWhatItsWholeMeshDrawsWithoutTheCulledFace
         const int drawnTriangles = TheRenderer().Stats().triangles;
         renderer.SetMesh(whole);
         Draw(0.0);
-        size_t differing = 0;
-        for (size_t i = 0; i < drawn.size(); ++i)
-            differing += drawn[i] != m_pixels[i];
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(BytesDifferingFrom(drawn), 0u);
         EXPECT_EQ(drawnTriangles, whole->TriangleCount() - (view.split ? faceTriangles : 0));
         EXPECT_FALSE(AtWorld(camera, Vectors::Zero).Near(SKY, 8)) << "the blade is in view";
         DestroyImmediate(camera.GetGameObject());

@@ -57,6 +57,24 @@ protected:
         renderer.Render();
         return Picture();
     }
+    // Draws a kept frame twice (alike, nothing uploaded), makes `change`, and draws again: the
+    // change shows, exactly as a renderer with nothing kept draws it. Answers whether the
+    // changed frame uploaded its buffers again.
+    bool ChangeShowsInTheNextFrame(const char* change, const std::function<void()>& apply)
+    {
+        auto& renderer = World().GetSystem<CanvasRenderer>();
+        const std::vector<uint8_t> before = Draw(renderer);
+        EXPECT_EQ(before, Draw(renderer)) << change;
+        EXPECT_FALSE(renderer.UploadedLastFrame())
+            << change << ": nothing changed, the kept buffers are drawn";
+        apply();
+        const std::vector<uint8_t> after = Draw(renderer);
+        const bool uploaded = renderer.UploadedLastFrame();
+        EXPECT_NE(before, after) << change;
+        CanvasRenderer fresh(World());
+        EXPECT_EQ(Draw(fresh), after) << change << ": the next frame differs from one drawn afresh";
+        return uploaded;
+    }
     static std::array<int, 3> PixelOf(const std::vector<uint8_t>& picture, int x, int y)
     {
         const uint8_t* p = picture.data() + (static_cast<size_t>(y) * 64 + x) * 4;
@@ -186,19 +204,6 @@ TEST_F(CanvasRendererTest, ChangesAfterAKeptFrameShowInTheNextFrame)
     if (!window)
         GTEST_SKIP() << "no GL context: " << error;
     Font::SetResourcesRoot(NAVAL_SOURCE_DIR "/resources");
-    auto picture = []
-    {
-        std::vector<uint8_t> pixels(64 * 64 * 4);
-        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
-    auto draw = [&](CanvasRenderer& renderer)
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        renderer.Render();
-        return picture();
-    };
     auto red = std::make_shared<CanvasTexture>(2, 2, 0xFF0000FFu);
     const struct
     {
@@ -239,18 +244,8 @@ TEST_F(CanvasRendererTest, ChangesAfterAKeptFrameShowInTheNextFrame)
         text.SetFontSize(24.0f);
         text.SetText("1");
         RunFrames();
-        auto& renderer = World().GetSystem<CanvasRenderer>();
-        const std::vector<uint8_t> before = draw(renderer);
-        EXPECT_EQ(before, draw(renderer)) << c.change;
-        EXPECT_FALSE(renderer.UploadedLastFrame())
-            << c.change << ": nothing changed, the kept buffers are drawn";
-
-        c.apply(canvas, image, text);
-        const std::vector<uint8_t> after = draw(renderer);
-        EXPECT_TRUE(renderer.UploadedLastFrame()) << c.change;
-        EXPECT_NE(before, after) << c.change;
-        CanvasRenderer fresh(World());
-        EXPECT_EQ(draw(fresh), after) << c.change << ": the next frame differs from one drawn afresh";
+        EXPECT_TRUE(ChangeShowsInTheNextFrame(c.change, [&] { c.apply(canvas, image, text); }))
+            << c.change << ": the changed frame is built afresh";
         World().DestroyImmediate(*World().Find("Canvas"));
     }
 }
@@ -358,16 +353,7 @@ TEST_F(CanvasRendererTest, ATextureChangedAfterAKeptFrameShowsInTheNextFrame)
         MakeImage(canvas, {0, 0, 16, 16}, Texture(2, 2, [](int, int) { return 0xFFFFFFFFu; }), "Before");
         MakeImage(canvas, {16, 0, 32, 32}, texture);
         RunFrames();
-        auto& renderer = World().GetSystem<CanvasRenderer>();
-        const std::vector<uint8_t> before = Draw(renderer);
-        EXPECT_EQ(before, Draw(renderer)) << c.change;
-        EXPECT_FALSE(renderer.UploadedLastFrame()) << c.change;
-
-        c.apply(*texture);
-        const std::vector<uint8_t> after = Draw(renderer);
-        EXPECT_NE(before, after) << c.change;
-        CanvasRenderer fresh(World());
-        EXPECT_EQ(Draw(fresh), after) << c.change << ": the next frame differs from one drawn afresh";
+        ChangeShowsInTheNextFrame(c.change, [&] { c.apply(*texture); });
         World().DestroyImmediate(*World().Find("Canvas"));
     }
 }
